@@ -1,0 +1,212 @@
+// POSIX implementation of the Win32 file subset declared in win32_files.h.
+#include "platform/native/win32_files.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+thread_local DWORD t_lastError = ERROR_SUCCESS;
+
+DWORD ErrorFromErrno(int err) {
+  switch (err) {
+    case ENOENT:
+    case ENOTDIR:
+      return ERROR_FILE_NOT_FOUND;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS:
+      return ERROR_ACCESS_DENIED;
+    case EWOULDBLOCK:
+      return ERROR_SHARING_VIOLATION;
+    default:
+      return ERROR_INVALID_PARAMETER;
+  }
+}
+
+HANDLE HandleFromFd(int fd) { return reinterpret_cast<HANDLE>(static_cast<intptr_t>(fd)); }
+
+bool FdFromHandle(HANDLE h, int* fd) {
+  if (h == INVALID_HANDLE_VALUE) return false;
+  intptr_t v = reinterpret_cast<intptr_t>(h);
+  if (v < 0 || v > 0x7FFFFFFF) return false;
+  *fd = static_cast<int>(v);
+  return true;
+}
+
+bool Fail(DWORD error) {
+  t_lastError = error;
+  return false;
+}
+
+bool HasOwnerWrite(const struct stat& st) { return (st.st_mode & S_IWUSR) != 0; }
+
+}  // namespace
+
+DWORD GetLastError() { return t_lastError; }
+void SetLastError(DWORD errorCode) { t_lastError = errorCode; }
+
+HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode,
+                   LPSECURITY_ATTRIBUTES, DWORD creationDisposition, DWORD, HANDLE) {
+  if (fileName == nullptr) {
+    Fail(ERROR_INVALID_PARAMETER);
+    return INVALID_HANDLE_VALUE;
+  }
+  const bool wantWrite = (desiredAccess & GENERIC_WRITE) != 0;
+  int flags = wantWrite ? O_RDWR : O_RDONLY;
+  flags |= O_CLOEXEC;
+  switch (creationDisposition) {
+    case OPEN_EXISTING: break;
+    case OPEN_ALWAYS: flags |= O_CREAT; break;
+    case CREATE_ALWAYS: flags |= O_CREAT | O_TRUNC; break;
+    case CREATE_NEW: flags |= O_CREAT | O_EXCL; break;
+    default:
+      Fail(ERROR_INVALID_PARAMETER);
+      return INVALID_HANDLE_VALUE;
+  }
+  // The read-only attribute binds root too, as it does every user on Windows.
+  struct stat st;
+  if (wantWrite && stat(fileName, &st) == 0 && !HasOwnerWrite(st)) {
+    Fail(ERROR_ACCESS_DENIED);
+    return INVALID_HANDLE_VALUE;
+  }
+  // Truncation must wait for the lock, or a conflicting open would still empty the file.
+  const bool truncate = (flags & O_TRUNC) != 0;
+  flags &= ~O_TRUNC;
+  int fd = open(fileName, flags, 0666);
+  if (fd < 0) {
+    Fail(ErrorFromErrno(errno));
+    return INVALID_HANDLE_VALUE;
+  }
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    close(fd);
+    Fail(ERROR_ACCESS_DENIED);
+    return INVALID_HANDLE_VALUE;
+  }
+  const int lock = (shareMode == 0) ? LOCK_EX : LOCK_SH;
+  if (flock(fd, lock | LOCK_NB) != 0) {
+    close(fd);
+    Fail(ERROR_SHARING_VIOLATION);
+    return INVALID_HANDLE_VALUE;
+  }
+  if (truncate && ftruncate(fd, 0) != 0) {
+    close(fd);
+    Fail(ErrorFromErrno(errno));
+    return INVALID_HANDLE_VALUE;
+  }
+  t_lastError = ERROR_SUCCESS;
+  return HandleFromFd(fd);
+}
+
+BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, LPOVERLAPPED) {
+  int fd;
+  if (bytesRead != nullptr) *bytesRead = 0;
+  if (!FdFromHandle(file, &fd)) return Fail(ERROR_INVALID_HANDLE);
+  DWORD done = 0;
+  char* out = static_cast<char*>(buffer);
+  while (done < bytesToRead) {
+    ssize_t n = read(fd, out + done, bytesToRead - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (bytesRead != nullptr) *bytesRead = done;
+      return Fail(ErrorFromErrno(errno));
+    }
+    if (n == 0) break;  // end of file: a short read, not a failure
+    done += static_cast<DWORD>(n);
+  }
+  if (bytesRead != nullptr) *bytesRead = done;
+  return TRUE;
+}
+
+BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWritten,
+               LPOVERLAPPED) {
+  int fd;
+  if (bytesWritten != nullptr) *bytesWritten = 0;
+  if (!FdFromHandle(file, &fd)) return Fail(ERROR_INVALID_HANDLE);
+  DWORD done = 0;
+  const char* in = static_cast<const char*>(buffer);
+  while (done < bytesToWrite) {
+    ssize_t n = write(fd, in + done, bytesToWrite - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (bytesWritten != nullptr) *bytesWritten = done;
+      return Fail(ErrorFromErrno(errno));
+    }
+    done += static_cast<DWORD>(n);
+  }
+  if (bytesWritten != nullptr) *bytesWritten = done;
+  return TRUE;
+}
+
+DWORD SetFilePointer(HANDLE file, LONG distanceToMove, PLONG distanceToMoveHigh,
+                     DWORD moveMethod) {
+  int fd;
+  if (!FdFromHandle(file, &fd)) {
+    Fail(ERROR_INVALID_HANDLE);
+    return INVALID_SET_FILE_POINTER;
+  }
+  // Without a high part the distance is signed 32-bit, as on Windows.
+  int64_t distance = distanceToMove;
+  if (distanceToMoveHigh != nullptr) {
+    distance = static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(*distanceToMoveHigh)) << 32) |
+                                    static_cast<uint32_t>(distanceToMove));
+  }
+  int64_t base = 0;
+  if (moveMethod == FILE_CURRENT) {
+    base = lseek(fd, 0, SEEK_CUR);
+  } else if (moveMethod == FILE_END) {
+    base = lseek(fd, 0, SEEK_END);
+  } else if (moveMethod != FILE_BEGIN) {
+    Fail(ERROR_INVALID_PARAMETER);
+    return INVALID_SET_FILE_POINTER;
+  }
+  if (base < 0 || (distance < 0 && -distance > base)) {
+    Fail(ERROR_NEGATIVE_SEEK);  // the position stays where it was
+    return INVALID_SET_FILE_POINTER;
+  }
+  int64_t target = base + distance;
+  if (lseek(fd, static_cast<off_t>(target), SEEK_SET) < 0) {
+    Fail(ErrorFromErrno(errno));
+    return INVALID_SET_FILE_POINTER;
+  }
+  if (distanceToMoveHigh != nullptr) *distanceToMoveHigh = static_cast<LONG>(target >> 32);
+  t_lastError = ERROR_SUCCESS;  // lets a caller tell a landed 0xFFFFFFFF from a failure
+  return static_cast<DWORD>(target);
+}
+
+BOOL CloseHandle(HANDLE object) {
+  int fd;
+  if (!FdFromHandle(object, &fd)) return Fail(ERROR_INVALID_HANDLE);
+  if (close(fd) != 0) return Fail(ERROR_INVALID_HANDLE);
+  return TRUE;
+}
+
+DWORD GetFileAttributesA(LPCSTR fileName) {
+  struct stat st;
+  if (fileName == nullptr || stat(fileName, &st) != 0) {
+    Fail(ErrorFromErrno(errno));
+    return INVALID_FILE_ATTRIBUTES;
+  }
+  DWORD attributes = 0;
+  if (S_ISDIR(st.st_mode)) attributes |= FILE_ATTRIBUTE_DIRECTORY;
+  if (!HasOwnerWrite(st)) attributes |= FILE_ATTRIBUTE_READONLY;
+  return attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL;
+}
+
+// Only the read-only bit has a POSIX counterpart; the others are accepted and not kept.
+BOOL SetFileAttributesA(LPCSTR fileName, DWORD fileAttributes) {
+  struct stat st;
+  if (fileName == nullptr || stat(fileName, &st) != 0) return Fail(ErrorFromErrno(errno));
+  mode_t mode = st.st_mode & 07777;
+  if (fileAttributes & FILE_ATTRIBUTE_READONLY) {
+    mode &= ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH);
+  } else {
+    mode |= S_IWUSR;
+  }
+  if (chmod(fileName, mode) != 0) return Fail(ErrorFromErrno(errno));
+  return TRUE;
+}
