@@ -1,0 +1,63 @@
+// The file driver of the variant A engine: detect, repair in place, and check again until
+// no body is left.
+#include <cstdio>
+
+#include "engines/variant_a/variant_a_engine.h"
+#include "platform/win32_api.h"
+
+namespace {
+
+// A file whose repair succeeds while detection keeps finding a body (a body that its own
+// zero fill does not reach, say) would otherwise be repaired for ever. Real files carry a
+// handful of nested infections at most.
+constexpr int kMaxRepairPasses = 16;
+
+class Stream {
+ public:
+  Stream(const char* path, const char* mode) : m_file(std::fopen(path, mode)) {}
+  ~Stream() {
+    if (m_file != nullptr) std::fclose(m_file);
+  }
+  Stream(const Stream&) = delete;
+  Stream& operator=(const Stream&) = delete;
+  FILE* get() const { return m_file; }
+  // Closes now, so that what was written reaches the file; false when that failed.
+  bool Close() {
+    FILE* f = m_file;
+    m_file = nullptr;
+    return f == nullptr || std::fclose(f) == 0;
+  }
+
+ private:
+  FILE* m_file;
+};
+
+void ClearReadOnlyAndHidden(const char* path) {
+  const DWORD attributes = GetFileAttributesA(path);
+  SetFileAttributesA(path, attributes & ~(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+}
+
+}  // namespace
+
+ScanVerdict CleanFileA(const char* path) {
+  bool repaired = false;
+  for (int pass = 0; pass <= kMaxRepairPasses; ++pass) {
+    bool found;
+    {
+      Stream reader(path, "rb");
+      if (reader.get() == nullptr) return VERDICT_UNREADABLE;
+      found = g_variantAEngine.Detect(reader.get());
+    }
+    if (!found) return repaired ? VERDICT_CLEANED : VERDICT_NOT_INFECTED;
+    if (pass == kMaxRepairPasses) break;  // still infected after every pass we allow
+
+    ClearReadOnlyAndHidden(path);
+    Stream writer(path, "r+b");
+    if (writer.get() == nullptr) return VERDICT_LOCKED;
+    if (!g_variantAEngine.Repair(writer.get())) return VERDICT_CLEAN_FAILED;
+    // A failed close may have lost buffered repair writes: that is no repair.
+    if (!writer.Close()) return VERDICT_CLEAN_FAILED;
+    repaired = true;
+  }
+  return VERDICT_CLEAN_FAILED;
+}

@@ -1,0 +1,37 @@
+// File helpers for tests that work the same in both builds.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace testfs {
+
+// A fresh, empty directory under the system's temporary folder, removed with its files
+// when the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string File(const std::string& name) const;
+
+ private:
+  std::string path_;
+};
+
+bool ReadAll(const std::string& path, std::vector<uint8_t>* out);
+bool WriteAll(const std::string& path, const std::vector<uint8_t>& data);
+bool Exists(const std::string& path);
+
+// The path under which a program of this build sees a file of the build machine: itself
+// natively, "Z:" and backslashes under Wine.
+std::string HostPath(const std::string& unixPath);
+
+// The index of the first byte where a and b differ, or -1 when they are equal; a length
+// difference counts as a difference at the shorter length.
+long FirstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b);
+
+}  // namespace testfs
