@@ -1,0 +1,162 @@
+// Variant A detection: the pointer chain from the entry point and the known-plaintext key
+// search, with their position limits and tie-breaks.
+#include "tests/engines/variant_a/variant_a_fixture.h"
+
+using namespace variant_a_test;
+using testpe::PeImage;
+using testpe::VariantAInfection;
+
+TEST(VariantADetect, FindsTheBodyAndItsKeys) {
+  VariantAInfection inf = DefaultInfection();
+  Sample s = MakeSample(inf);
+  auto engine = NewEngine();
+  ASSERT_TRUE(DetectBytes(s.image.bytes(), engine.get()));
+  EXPECT_EQ(engine->m_entryOffset, kTextOffset);
+  EXPECT_EQ(engine->m_entrySection, 0u);
+  EXPECT_EQ(engine->m_bodyAreaOffset, kDataOffset + 0x100);
+  EXPECT_EQ(engine->m_bodyAreaSection, 1u);
+  EXPECT_EQ(engine->m_bodyOffset, kDataOffset + 0x111);
+  EXPECT_EQ(engine->m_firstKey, inf.firstKey);
+  EXPECT_EQ(engine->m_keyStep, inf.keyStep);
+}
+
+TEST(VariantADetect, CleanImageAndRejectedHeadersAreNotInfected) {
+  auto engine = NewEngine();
+  EXPECT_FALSE(DetectBytes(PeImage::Build(testpe::TwoSectionSpec()).bytes(), engine.get()));
+  std::vector<uint8_t> bytes = MakeSample().image.bytes();
+  bytes[0] = 'X';
+  EXPECT_FALSE(DetectBytes(bytes, engine.get()));
+}
+
+// Columns: case, how the standard sample is changed, whether a body is found.
+struct DetectCase {
+  const char* name;
+  void (*change)(VariantAInfection&, testpe::ImageSpec&);
+  bool found;
+};
+
+const DetectCase kDetectCases[] = {
+    {"call at window position 0", [](VariantAInfection& i, testpe::ImageSpec&) { i.callPosition = 0; }, true},
+    {"call at 762, its address ends at 767",
+     [](VariantAInfection& i, testpe::ImageSpec&) { i.callPosition = 762; }, true},
+    {"call at 763 is not tried", [](VariantAInfection& i, testpe::ImageSpec&) { i.callPosition = 763; },
+     false},
+    {"body at the last start position 32756",
+     [](VariantAInfection& i, testpe::ImageSpec& s) {
+       i.bodyOffsetInArea = 32756;
+       s = testpe::TwoSectionSpec(0x1000, 0x10000);
+     }, true},
+    {"body at 32757 is beyond the search",
+     [](VariantAInfection& i, testpe::ImageSpec& s) {
+       i.bodyOffsetInArea = 32757;
+       s = testpe::TwoSectionSpec(0x1000, 0x10000);
+     }, false},
+};
+
+TEST(VariantADetect, PositionLimits) {
+  for (const DetectCase& c : kDetectCases) {
+    VariantAInfection inf = DefaultInfection();
+    testpe::ImageSpec spec = testpe::TwoSectionSpec(0x1000, kDataRaw);
+    c.change(inf, spec);
+    Sample s = MakeSample(inf, spec);
+    auto engine = NewEngine();
+    EXPECT_EQ(DetectBytes(s.image.bytes(), engine.get()), c.found) << c.name;
+  }
+}
+
+TEST(VariantADetect, EntryPointBeyondRawDataIsNotInfected) {
+  testpe::ImageSpec spec = testpe::TwoSectionSpec(0x1000, kDataRaw);
+  Sample s = MakeSample(DefaultInfection(), spec);
+  // Move the entry point into .text's virtual tail, which has no raw data.
+  s.image.SetLe32(s.image.OptionalOffset() + 16, 0x1000 + 0x1000 + 0x10);
+  testpe::SectionSpec text = s.image.Section(0);
+  text.virtualSize = 0x3000;
+  s.image.SetSection(0, text);
+  auto engine = NewEngine();
+  EXPECT_FALSE(DetectBytes(s.image.bytes(), engine.get()));
+}
+
+TEST(VariantADetect, FewerThan768BytesAtTheEntryPoint) {
+  testpe::ImageSpec spec = testpe::TwoSectionSpec(0x1000, kDataRaw);
+  Sample s = MakeSample(DefaultInfection(), spec);
+  // The entry point 767 bytes before the end of the file: the window cannot be read.
+  const uint32_t fileEnd = static_cast<uint32_t>(s.image.size());
+  s.image.SetLe32(s.image.OptionalOffset() + 16, kDataRva + (fileEnd - 767 - kDataOffset));
+  auto engine = NewEngine();
+  EXPECT_FALSE(DetectBytes(s.image.bytes(), engine.get()));
+}
+
+// A pair FF 15 that leads nowhere does not end the search; the next position is tried.
+TEST(VariantADetect, BrokenChainsAreSkipped) {
+  VariantAInfection inf = DefaultInfection();
+  inf.callPosition = 40;
+  Sample s = MakeSample(inf);
+  const uint32_t entry = s.planted.entryOffset;
+  const uint8_t unmappedCell[6] = {0xFF, 0x15, 0x00, 0x00, 0xF0, 0x7F};
+  s.image.Put(entry + 0, unmappedCell, 6);
+  // A cell that maps but points at an unmappable body area.
+  s.image.SetLe32(kDataOffset + 0x40, 0x7FF00000);
+  const uint8_t badArea[2] = {0xFF, 0x15};
+  s.image.Put(entry + 10, badArea, 2);
+  s.image.SetLe32(entry + 12, s.image.ImageBase() + kDataRva + 0x40);
+  // A cell that points at an all-zero body area: searched, never matches.
+  s.image.SetLe32(kDataOffset + 0x44, s.image.ImageBase() + kDataRva + 0x6200);
+  s.image.Put(entry + 20, badArea, 2);
+  s.image.SetLe32(entry + 22, s.image.ImageBase() + kDataRva + 0x44);
+  auto engine = NewEngine();
+  ASSERT_TRUE(DetectBytes(s.image.bytes(), engine.get()));
+  EXPECT_EQ(engine->m_bodyOffset, s.planted.bodyOffset);
+}
+
+// Two call positions that both lead to a body: the lower position's body is taken.
+TEST(VariantADetect, LowestCallPositionWins) {
+  testpe::ImageSpec spec = testpe::TwoSectionSpec(0x1000, kDataRaw);
+  VariantAInfection late = DefaultInfection();
+  late.callPosition = 300;
+  late.cellRva = kDataRva + 4;
+  late.bodyAreaRva = kDataRva + 0x100;
+  late.firstKey = 0x11111111;
+  Sample s = MakeSample(late, spec);
+  VariantAInfection early = DefaultInfection();
+  early.callPosition = 200;
+  early.cellRva = kDataRva + 8;
+  early.bodyAreaRva = kDataRva + 0x7000;
+  early.bodyOffsetInArea = 3;
+  early.firstKey = 0x22222222;
+  early.bodyBytes = 0x1000;  // only the first part fits; detection needs 12 bytes
+  testpe::PlantedA planted;
+  ASSERT_TRUE(testpe::PlantVariantA(s.image, early, &planted));
+  auto engine = NewEngine();
+  ASSERT_TRUE(DetectBytes(s.image.bytes(), engine.get()));
+  EXPECT_EQ(engine->m_firstKey, 0x22222222u);
+  EXPECT_EQ(engine->m_bodyOffset, planted.bodyOffset);
+}
+
+// The body area read needs 8192 bytes and may run past its section into the next bytes of
+// the file; what it does not read counts as zeros.
+TEST(VariantADetect, BodyAreaReadLimits) {
+  struct Case {
+    const char* name;
+    uint32_t readable;  // bytes of the file from the body area's start
+    bool found;
+  } cases[] = {{"8192 readable bytes", 8192, true}, {"8191 readable bytes", 8191, false}};
+  for (const Case& c : cases) {
+    VariantAInfection inf = DefaultInfection();
+    inf.bodyOffsetInArea = 0;
+    inf.bodyBytes = 12;
+    Sample s = MakeSample(inf);
+    s.image.bytes().resize(s.planted.bodyAreaOffset + c.readable);
+    auto engine = NewEngine();
+    EXPECT_EQ(DetectBytes(s.image.bytes(), engine.get()), c.found) << c.name;
+  }
+
+  // Body area in the last 0x20 bytes of .text: the body itself lies in .data's bytes.
+  VariantAInfection inf = DefaultInfection();
+  inf.bodyAreaRva = 0x1000 + 0x1000 - 0x20;
+  inf.bodyOffsetInArea = 0x31;
+  Sample s = MakeSample(inf);
+  auto engine = NewEngine();
+  ASSERT_TRUE(DetectBytes(s.image.bytes(), engine.get()));
+  EXPECT_EQ(engine->m_bodyAreaSection, 0u);
+  EXPECT_EQ(engine->m_bodyOffset, kTextOffset + 0x1000 - 0x20 + 0x31);
+}
