@@ -36,3 +36,8 @@ if [ ${#missing[@]} -gt 0 ] || [ $need_update -eq 1 ]; then
     apt-get install -y -qq "${missing[@]}" >/dev/null
   fi
 fi
+
+# Wine, run as root, ignores the read-only attribute; the Windows tests run as this user.
+if [ "$(id -u)" -eq 0 ] && ! id qcwine >/dev/null 2>&1; then
+  useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin qcwine
+fi

@@ -1,19 +1,36 @@
 #!/usr/bin/env bash
 # Runs a Windows program under Wine in the given prefix, creating the prefix on first use.
 # Usage: wine-run.sh PREFIX PROGRAM [ARGS...]; exits with the program's exit code.
+#
+# Run as root, Wine lets every file be written whatever its read-only attribute says; so
+# when root calls this, Wine runs as the unprivileged user qcwine (made by install-deps.sh),
+# which also keeps the tests away from anything that user cannot write.
 set -euo pipefail
 prefix=$1; shift
-export WINEPREFIX=$prefix
-export WINEARCH=win32
-export WINEDEBUG=${WINEDEBUG:--all}
-# No Mono or Gecko installers: the prefix must come up without any download or dialog.
-export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 mkdir -p "$(dirname "$prefix")"
+prefix=$(cd "$(dirname "$prefix")" && pwd)/$(basename "$prefix")
+
+as_user=()
+home=${HOME:-/tmp}
+if [ "$(id -u)" -eq 0 ] && id qcwine >/dev/null 2>&1; then
+  as_user=(runuser -u qcwine --)
+  home="$prefix.home"
+  mkdir -p "$prefix" "$home"
+  [ "$(stat -c %U "$prefix")" = qcwine ] || chown -R qcwine: "$prefix" "$home"
+fi
+
+run() {
+  "${as_user[@]}" env HOME="$home" WINEPREFIX="$prefix" WINEARCH=win32 \
+    WINEDEBUG="${WINEDEBUG:--all}" WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}" \
+    DISPLAY="${DISPLAY:-}" "$@"
+}
+
 (
   flock 9
   if [ ! -f "$prefix/system.reg" ]; then
-    wineboot -i >/dev/null 2>&1 || true
-    wineserver -w
+    # No Mono or Gecko installers: the prefix comes up without any download or dialog.
+    run wineboot -i >/dev/null 2>&1 || true
+    run wineserver -w
   fi
 ) 9>"$prefix.lock"
-exec wine "$@"
+run wine "$@"

@@ -7,6 +7,8 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include "platform/win32_api.h"
+
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -115,6 +117,15 @@ bool Exists(const std::string& path) {
   if (f == nullptr) return false;
   std::fclose(f);
   return true;
+}
+
+bool SetTestAttributes(const std::string& path, unsigned long attributes) {
+  const DWORD wanted = static_cast<DWORD>(attributes);
+  if ((wanted & FILE_ATTRIBUTE_READONLY) &&
+      !SetFileAttributesA(path.c_str(), wanted & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY))) {
+    return false;
+  }
+  return SetFileAttributesA(path.c_str(), wanted) != 0;
 }
 
 std::string HostPath(const std::string& unixPath) {

@@ -26,6 +26,10 @@ bool ReadAll(const std::string& path, std::vector<uint8_t>* out);
 bool WriteAll(const std::string& path, const std::vector<uint8_t>& data);
 bool Exists(const std::string& path);
 
+// Sets a file's attributes as a test needs them. Under Wine, as an ordinary user, hidden and
+// system can no longer be recorded once the file is read-only, so they are set first.
+bool SetTestAttributes(const std::string& path, unsigned long attributes);
+
 // The path under which a program of this build sees a file of the build machine: itself
 // natively, "Z:" and backslashes under Wine.
 std::string HostPath(const std::string& unixPath);

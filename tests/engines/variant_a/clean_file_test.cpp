@@ -188,7 +188,7 @@ TEST(CleanFileA, ClearsReadOnlyAndHiddenToRepair) {
   const DWORD before = FILE_ATTRIBUTE_READONLY;
   const DWORD expected = FILE_ATTRIBUTE_NORMAL;
 #endif
-  ASSERT_TRUE(SetFileAttributesA(path.c_str(), before));
+  ASSERT_TRUE(testfs::SetTestAttributes(path, before));
   ASSERT_EQ(GetFileAttributesA(path.c_str()), before);
   EXPECT_STREQ(VerdictName(CleanFileA(path.c_str())), "VERDICT_CLEANED");
   EXPECT_EQ(GetFileAttributesA(path.c_str()), expected);
@@ -204,8 +204,8 @@ TEST(CleanFileA, LockedFile) {
   const std::string path = dir.File("locked.exe");
   Sample s = MakeSample();
   ASSERT_TRUE(testfs::WriteAll(path, s.image.bytes()));
-  ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
-                                                   FILE_ATTRIBUTE_ARCHIVE));
+  ASSERT_TRUE(testfs::SetTestAttributes(
+      path, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
   HANDLE holder = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               0, nullptr);
   ASSERT_NE(holder, INVALID_HANDLE_VALUE);
@@ -224,7 +224,7 @@ TEST(CleanFileA, ExclusivelyHeldFileIsUnreadableAndKeepsItsAttributes) {
   const std::string path = dir.File("held.exe");
   ASSERT_TRUE(testfs::WriteAll(path, MakeSample().image.bytes()));
   const DWORD attributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE;
-  ASSERT_TRUE(SetFileAttributesA(path.c_str(), attributes));
+  ASSERT_TRUE(testfs::SetTestAttributes(path, attributes));
   HANDLE holder = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(holder, INVALID_HANDLE_VALUE);
   EXPECT_STREQ(VerdictName(CleanFileA(path.c_str())), "VERDICT_UNREADABLE");
