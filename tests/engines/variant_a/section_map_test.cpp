@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "engines/variant_a/section_map.h"
+#include "tests/engines/variant_a/variant_a_fixture.h"
 #include "tests/support/pe_image.h"
 #include "tests/support/test_files.h"
 
@@ -14,15 +15,7 @@ using testpe::SectionSpec;
 namespace {
 
 bool ReadHeadersOf(const std::vector<uint8_t>& bytes, CSectionMap* map) {
-  testfs::TempDir dir;
-  const std::string path = dir.File("image.exe");
-  EXPECT_TRUE(testfs::WriteAll(path, bytes));
-  FILE* f = std::fopen(path.c_str(), "rb");
-  EXPECT_NE(f, nullptr);
-  if (f == nullptr) return false;
-  bool ok = map->ReadHeaders(f);
-  std::fclose(f);
-  return ok;
+  return variant_a_test::WithReadStream(bytes, [map](FILE* f) { return map->ReadHeaders(f); });
 }
 
 std::vector<uint8_t> TwoSections() { return PeImage::Build(testpe::TwoSectionSpec()).bytes(); }

@@ -45,17 +45,24 @@ inline Sample MakeSample(const testpe::VariantAInfection& inf = DefaultInfection
   return s;
 }
 
-// Runs Detect on the bytes as a file; the engine is kept on the heap (it holds 56 KB).
-inline bool DetectBytes(const std::vector<uint8_t>& bytes, CVariantAEngine* engine) {
+// Writes the bytes to a file, opens it "rb" and hands the stream to fn; fn's answer, or
+// false when the file could not be written or opened.
+template <typename Fn>
+bool WithReadStream(const std::vector<uint8_t>& bytes, Fn fn) {
   testfs::TempDir dir;
   const std::string path = dir.File("sample.exe");
   EXPECT_TRUE(testfs::WriteAll(path, bytes));
   FILE* f = std::fopen(path.c_str(), "rb");
   EXPECT_NE(f, nullptr);
   if (f == nullptr) return false;
-  bool found = engine->Detect(f);
+  bool answer = fn(f);
   std::fclose(f);
-  return found;
+  return answer;
+}
+
+// Runs Detect on the bytes as a file; the engine is kept on the heap (it holds 56 KB).
+inline bool DetectBytes(const std::vector<uint8_t>& bytes, CVariantAEngine* engine) {
+  return WithReadStream(bytes, [engine](FILE* f) { return engine->Detect(f); });
 }
 
 inline std::unique_ptr<CVariantAEngine> NewEngine() { return std::make_unique<CVariantAEngine>(); }
