@@ -1,9 +1,9 @@
 // The control classes that the dialogs bind with DDX_Control.
 #pragma once
 
-#include <commctrl.h>
-
 #include "framework/wnd.h"
+
+#include <commctrl.h>
 
 class CStatic : public CWnd {
   DECLARE_DYNAMIC(CStatic)
