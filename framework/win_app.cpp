@@ -34,7 +34,11 @@ void AfxInitCommonControls() {
 
 CWinApp::CWinApp(const char* lpszAppName) : m_hInstance(::GetModuleHandleA(nullptr)) {
   g_pApp = this;
-  m_strAppName = lpszAppName != nullptr ? CString(lpszAppName) : ModuleBaseName();
+  if (lpszAppName != nullptr) {
+    m_strAppName = lpszAppName;
+  } else if (!m_strAppName.LoadString(AFX_IDS_APP_TITLE)) {
+    m_strAppName = ModuleBaseName();
+  }
   m_pszAppName = m_strAppName;
 }
 
@@ -56,6 +60,10 @@ int CWinApp::Run() {
 int CWinApp::ExitInstance() { return 0; }
 
 void CWinApp::OnHelp() {}
+
+HICON CWinApp::LoadIcon(UINT nIDResource) const {
+  return ::LoadIconA(m_hInstance, MAKEINTRESOURCEA(nIDResource));
+}
 
 CWinApp* AfxGetApp() { return g_pApp; }
 

@@ -295,6 +295,7 @@ class CNestingDialog : public CTestDialog {
   using CTestDialog::CTestDialog;
   const DialogTemplate* m_pTemplate = nullptr;
   bool m_bOwnerDisabledInside = false;
+  bool m_bOwnerEnabledAfter = false;
   bool m_bMessageBox = false;
   int m_nBoxResult = 0;
 
@@ -325,6 +326,7 @@ class CNestingDialog : public CTestDialog {
     } else {
       CInner inner(*m_pTemplate, this);
       INT_PTR result = inner.DoModal();
+      m_bOwnerEnabledAfter = ::IsWindowEnabled(m_hWnd) != FALSE;
       EndDialog(static_cast<int>(100 + result));
     }
     return 0;
@@ -343,6 +345,7 @@ TEST(ModalLoop, NestedModalDialogDisablesItsOwnerAndBothEnd) {
   outer.m_pTemplate = &t;
   EXPECT_EQ(outer.DoModal(), 107);
   EXPECT_TRUE(outer.m_bOwnerDisabledInside);
+  EXPECT_TRUE(outer.m_bOwnerEnabledAfter);
 }
 
 TEST(ModalLoop, MessageBoxInsideAHandlerReturnsAndTheDialogGoesOn) {
