@@ -82,6 +82,37 @@ TEST(MessageMap, RoutesEachEntryToItsHandlerAndTheRestToTheBase) {
   EXPECT_EQ(dlg.m_hWnd, nullptr);
 }
 
+// A handler that ends with the base's handler: the default processing runs once and does its
+// work (here: painting validates the window), without coming back into the handler.
+class CPaintDialog : public CTestDialog {
+ public:
+  using CTestDialog::CTestDialog;
+  int m_nPaints = 0;
+  void OnPaint() {
+    ++m_nPaints;
+    CTestDialog::OnPaint();
+  }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CPaintDialog, CTestDialog)
+  // void OnPaint()
+  ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+TEST(MessageMap, DefaultFromAHandlerDoesTheDialogManagersWork) {
+  DialogTemplate t = MakeTemplate(WS_VISIBLE);
+  CPaintDialog dlg(t);
+  ASSERT_TRUE(dlg.CreateIndirect(t.get()));
+  ::UpdateWindow(dlg.m_hWnd);
+  dlg.m_nPaints = 0;
+  ::InvalidateRect(dlg.m_hWnd, nullptr, TRUE);
+  ::UpdateWindow(dlg.m_hWnd);
+  EXPECT_EQ(dlg.m_nPaints, 1);
+  EXPECT_FALSE(::GetUpdateRect(dlg.m_hWnd, nullptr, FALSE)) << "the default painting validated it";
+  dlg.DestroyWindow();
+}
+
 // ---- attachment by DDX_Control, DDX_Text ----
 
 class CProbeStatic : public CStatic {
