@@ -88,3 +88,15 @@ int AfxMessageBox(UINT nIDPrompt, UINT nType, UINT nIDHelp) {
   text.LoadString(nIDPrompt);
   return AfxMessageBox(text, nType, nIDHelp);
 }
+
+// The program's entry point, here beside the application object so that linking the object
+// brings it along. It constructs nothing: the program defines the one global application
+// object, whose InitInstance runs the user interface.
+int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int) {
+  CWinApp* pApp = AfxGetApp();
+  if (pApp == nullptr) return -1;
+  pApp->m_hInstance = hInstance;
+  AfxInitCommonControls();
+  if (!pApp->InitInstance()) return pApp->ExitInstance();
+  return pApp->Run();
+}

@@ -19,7 +19,7 @@ class CWinApp : public CCmdTarget {
   explicit CWinApp(const char* lpszAppName = nullptr);
   ~CWinApp() override;
 
-  // Called once by the program's entry point (win_main.cpp). FALSE: the program ends at once.
+  // Called once by the program's entry point (WinMain, win_app.cpp). FALSE: the program ends at once.
   virtual BOOL InitInstance();
   // Message loop until WM_QUIT, used only when InitInstance returns TRUE; returns ExitInstance.
   virtual int Run();
@@ -45,6 +45,9 @@ class CWinApp : public CCmdTarget {
 CWinApp* AfxGetApp();
 HINSTANCE AfxGetInstanceHandle();
 HINSTANCE AfxGetResourceHandle();
+// Registers the common control classes (list view, tooltip) once; dialogs call it before they
+// are made, so their templates may name those classes.
+void AfxInitCommonControls();
 // Hosting of ActiveX controls: the tool's dialogs hold only standard controls, so this only
 // makes sure the common controls (list view, tooltip) are registered.
 void AfxEnableControlContainer();
