@@ -1,5 +1,4 @@
-// Opening a link target: first with the shell, then with the open command of the ".htm"
-// association. Results follow the shell's convention: greater than 32 is success.
+// Opening a link target and wording a failure to open it.
 #pragma once
 
 #include <windows.h>

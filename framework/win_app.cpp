@@ -1,0 +1,82 @@
+#include "framework/win_app.h"
+
+#include <commctrl.h>  // after windows.h
+
+namespace {
+CWinApp* g_pApp = nullptr;
+
+// The module's file name without folder and extension: the title when none is given.
+CString ModuleBaseName() {
+  char path[MAX_PATH + 1] = "";
+  DWORD length = ::GetModuleFileNameA(nullptr, path, MAX_PATH);
+  path[length < MAX_PATH ? length : MAX_PATH] = '\0';
+  char* name = path;
+  for (char* p = path; *p; ++p) {
+    if (*p == '\\' || *p == '/' || *p == ':') name = p + 1;
+  }
+  char* dot = nullptr;
+  for (char* p = name; *p; ++p) {
+    if (*p == '.') dot = p;
+  }
+  if (dot != nullptr) *dot = '\0';
+  return CString(name);
+}
+}  // namespace
+
+// Registers the list view and tooltip classes; the dialogs' templates name them.
+void AfxInitCommonControls() {
+  static bool done = false;
+  if (done) return;
+  INITCOMMONCONTROLSEX icc = {sizeof(INITCOMMONCONTROLSEX), ICC_WIN95_CLASSES};
+  if (!::InitCommonControlsEx(&icc)) ::InitCommonControls();
+  done = true;
+}
+
+CWinApp::CWinApp(const char* lpszAppName) : m_hInstance(::GetModuleHandleA(nullptr)) {
+  g_pApp = this;
+  m_strAppName = lpszAppName != nullptr ? CString(lpszAppName) : ModuleBaseName();
+  m_pszAppName = m_strAppName;
+}
+
+CWinApp::~CWinApp() {
+  if (g_pApp == this) g_pApp = nullptr;
+}
+
+BOOL CWinApp::InitInstance() { return TRUE; }
+
+int CWinApp::Run() {
+  MSG msg;
+  while (::GetMessageA(&msg, nullptr, 0, 0) > 0) {
+    ::TranslateMessage(&msg);
+    ::DispatchMessageA(&msg);
+  }
+  return ExitInstance();
+}
+
+int CWinApp::ExitInstance() { return 0; }
+
+void CWinApp::OnHelp() {}
+
+CWinApp* AfxGetApp() { return g_pApp; }
+
+HINSTANCE AfxGetInstanceHandle() {
+  return g_pApp != nullptr ? g_pApp->m_hInstance : ::GetModuleHandleA(nullptr);
+}
+
+HINSTANCE AfxGetResourceHandle() { return AfxGetInstanceHandle(); }
+
+void AfxEnableControlContainer() { AfxInitCommonControls(); }
+
+int AfxMessageBox(const char* lpszText, UINT nType, UINT) {
+  HWND hWndOwner = ::GetActiveWindow();
+  if (hWndOwner == nullptr && g_pApp != nullptr && g_pApp->m_pMainWnd != nullptr) {
+    hWndOwner = g_pApp->m_pMainWnd->m_hWnd;
+  }
+  return ::MessageBoxA(hWndOwner, lpszText, g_pApp != nullptr ? g_pApp->m_pszAppName : "", nType);
+}
+
+int AfxMessageBox(UINT nIDPrompt, UINT nType, UINT nIDHelp) {
+  CString text;
+  text.LoadString(nIDPrompt);
+  return AfxMessageBox(text, nType, nIDHelp);
+}
