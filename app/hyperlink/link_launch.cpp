@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/hyperlink/link_command.h"
+#include "framework/win_app.h"
 
 namespace {
 
@@ -31,18 +32,6 @@ const LaunchError kLaunchErrors[] = {
     {SE_ERR_NOASSOC, "There is no application associated\nwith the given filename extension."},
     {SE_ERR_DLLNOTFOUND, "The specified dynamic-link library was not found."},
 };
-
-// The caption of the report: the program's title, its file name without folder and extension.
-void ApplicationTitle(char* title, std::size_t size) {
-  char path[MAX_PATH] = "";
-  DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-  if (n == 0 || n >= MAX_PATH) path[0] = '\0';
-  const char* name = path;
-  for (const char* p = path; *p; ++p)
-    if (*p == '\\' || *p == '/' || *p == ':') name = p + 1;
-  std::snprintf(title, size, "%s", name);
-  if (char* dot = std::strrchr(title, '.')) *dot = '\0';
-}
 
 }  // namespace
 
@@ -111,8 +100,7 @@ int LaunchLink(const char* target, int showCommand) {
 }
 
 void ReportLaunchError(int result) {
-  char title[MAX_PATH];
-  ApplicationTitle(title, sizeof title);
+  // The application's message box: owned by the active window, captioned with the title.
   std::string text = LaunchErrorMessage(result);
-  MessageBoxA(GetActiveWindow(), text.c_str(), title, MB_ICONEXCLAMATION | MB_OK);
+  AfxMessageBox(text.c_str(), MB_ICONEXCLAMATION | MB_OK);
 }

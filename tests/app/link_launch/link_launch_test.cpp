@@ -11,7 +11,11 @@
 #include <string>
 
 #include "app/hyperlink/link_launch.h"
+#include "framework/win_app.h"
 #include "tests/app/dialogs/window_driver.h"
+
+// The application object gives the report its caption: this program's name.
+CWinApp theApp;
 
 namespace {
 
