@@ -5,8 +5,6 @@
 
 IMPLEMENT_DYNAMIC(CDialog, CWnd)
 
-void AfxInitCommonControls();  // win_app.cpp
-
 CDialog::CDialog() = default;
 
 CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd)

@@ -34,7 +34,11 @@ void AfxInitCommonControls() {
 
 CWinApp::CWinApp(const char* lpszAppName) : m_hInstance(::GetModuleHandleA(nullptr)) {
   g_pApp = this;
-  m_strAppName = lpszAppName != nullptr ? CString(lpszAppName) : ModuleBaseName();
+  if (lpszAppName != nullptr) {
+    m_strAppName = lpszAppName;
+  } else if (!m_strAppName.LoadString(AFX_IDS_APP_TITLE)) {
+    m_strAppName = ModuleBaseName();
+  }
   m_pszAppName = m_strAppName;
 }
 
@@ -56,6 +60,10 @@ int CWinApp::Run() {
 int CWinApp::ExitInstance() { return 0; }
 
 void CWinApp::OnHelp() {}
+
+HICON CWinApp::LoadIcon(UINT nIDResource) const {
+  return ::LoadIconA(m_hInstance, MAKEINTRESOURCEA(nIDResource));
+}
 
 CWinApp* AfxGetApp() { return g_pApp; }
 
@@ -79,4 +87,16 @@ int AfxMessageBox(UINT nIDPrompt, UINT nType, UINT nIDHelp) {
   CString text;
   text.LoadString(nIDPrompt);
   return AfxMessageBox(text, nType, nIDHelp);
+}
+
+// The program's entry point, here beside the application object so that linking the object
+// brings it along. It constructs nothing: the program defines the one global application
+// object, whose InitInstance runs the user interface.
+int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int) {
+  CWinApp* pApp = AfxGetApp();
+  if (pApp == nullptr) return -1;
+  pApp->m_hInstance = hInstance;
+  AfxInitCommonControls();
+  if (!pApp->InitInstance()) return pApp->ExitInstance();
+  return pApp->Run();
 }

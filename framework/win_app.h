@@ -6,16 +6,20 @@
 #ifndef ID_HELP
 #define ID_HELP 0xE146
 #endif
+// String resource with the application's title, when the program has one.
+#ifndef AFX_IDS_APP_TITLE
+#define AFX_IDS_APP_TITLE 0xE000
+#endif
 
 class CWinApp : public CCmdTarget {
  public:
   // The program defines one global object of a class derived from this; constructing it makes
-  // it the application. lpszAppName null: the title is the module's file name without its
-  // extension.
+  // it the application. lpszAppName null: the title is string AFX_IDS_APP_TITLE of the
+  // program's resources, or else the module's file name without its extension.
   explicit CWinApp(const char* lpszAppName = nullptr);
   ~CWinApp() override;
 
-  // Called once by the program's entry point (win_main.cpp). FALSE: the program ends at once.
+  // Called once by the program's entry point (WinMain, win_app.cpp). FALSE: the program ends at once.
   virtual BOOL InitInstance();
   // Message loop until WM_QUIT, used only when InitInstance returns TRUE; returns ExitInstance.
   virtual int Run();
@@ -27,6 +31,8 @@ class CWinApp : public CCmdTarget {
   // because every 32-bit Windows draws its controls in 3-D itself (the call existed to load a
   // separate control library on 16-bit systems).
   BOOL Enable3dControlsStatic() { return TRUE; }
+  // Icon resource nIDResource of the program (LoadIcon); null when there is none.
+  HICON LoadIcon(UINT nIDResource) const;
 
   HINSTANCE m_hInstance;
   const char* m_pszAppName;  // the title for message boxes
@@ -39,6 +45,9 @@ class CWinApp : public CCmdTarget {
 CWinApp* AfxGetApp();
 HINSTANCE AfxGetInstanceHandle();
 HINSTANCE AfxGetResourceHandle();
+// Registers the common control classes (list view, tooltip) once; dialogs call it before they
+// are made, so their templates may name those classes.
+void AfxInitCommonControls();
 // Hosting of ActiveX controls: the tool's dialogs hold only standard controls, so this only
 // makes sure the common controls (list view, tooltip) are registered.
 void AfxEnableControlContainer();

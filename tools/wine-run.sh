@@ -15,5 +15,12 @@ mkdir -p "$(dirname "$prefix")"
     wineboot -i >/dev/null 2>&1 || true
     wineserver -w
   fi
+  # Unmanaged windows: without a window manager (Xvfb) Wine otherwise waits about two seconds
+  # for one at every show and hide of a top-level window.
+  if [ ! -f "$prefix/.qc-unmanaged" ]; then
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || true
+    wineserver -w
+    touch "$prefix/.qc-unmanaged"
+  fi
 ) 9>"$prefix.lock"
 exec wine "$@"
