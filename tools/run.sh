@@ -28,7 +28,8 @@ tool=$!
 # The dialog's X window carries its caption; creating the prefix the first time takes a while.
 caption="Quelder Detection & Clean"
 window=
-for _ in $(seq 1 1200); do
+deadline=$((SECONDS + 600))
+while [ $SECONDS -lt $deadline ]; do
   window=$(xwininfo -root -tree 2>/dev/null | grep -F "\"$caption\"" | awk 'NR==1 {print $1}')
   [ -n "$window" ] && break
   kill -0 $tool 2>/dev/null || break

@@ -83,6 +83,18 @@ TEST(MainDialog, StartsReadyToChooseATarget) {
     EXPECT_EQ(140, dlg.m_lcResults.GetColumnWidth(1));
     EXPECT_EQ(0, dlg.m_lcResults.GetItemCount());
 
+    // The members that the scan run drives are bound to their controls.
+    EXPECT_EQ(GetDlgItem(main, IDC_WEBLINK), dlg.m_linkWeb.m_hWnd);
+    EXPECT_EQ(GetDlgItem(main, IDC_STATUS), dlg.m_stStatus.m_hWnd);
+    EXPECT_EQ(GetDlgItem(main, IDCANCEL), dlg.m_btnExit.m_hWnd);
+    EXPECT_EQ(GetDlgItem(main, IDOK), dlg.m_btnScan.m_hWnd);
+    EXPECT_EQ(GetDlgItem(main, IDC_RESULTS), dlg.m_lcResults.m_hWnd);
+    EXPECT_EQ("http://www.example.com/", std::string(dlg.m_linkWeb.m_strLink));
+    RECT link, room = {0, 0, 215, 8};
+    GetWindowRect(dlg.m_linkWeb.m_hWnd, &link);
+    MapDialogRect(main, &room);
+    EXPECT_LT(link.right - link.left, room.right) << "the link fits its text";
+
     // The system menu ends with a separator and the About item.
     HMENU menu = GetSystemMenu(main, FALSE);
     int count = GetMenuItemCount(menu);
