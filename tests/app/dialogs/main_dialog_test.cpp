@@ -233,8 +233,9 @@ TEST(AboutBox, OpensFromTheSystemMenuWithAFreshLinkEveryTime) {
   ScriptThread user([&] {
     HWND main = WaitForDialog(kMainCaption);
     ASSERT_NE(nullptr, main);
-    // Columns: the system command; each opens the box. The first is the menu item itself.
-    const WPARAM commands[] = {IDM_ABOUTBOX, 0x0013, 0x001F, 0x0010 | 0x0004};
+    // The system commands that open the box: the menu item itself, others of its block of 16
+    // (the system keeps the low four bits for itself), and one with bits above the low 16.
+    const WPARAM commands[] = {IDM_ABOUTBOX, 0x0013, 0x001F, 0x00010014};
     bool first = true;
     for (WPARAM command : commands) {
       PostMessageA(main, WM_SYSCOMMAND, command, 0);
