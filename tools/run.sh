@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Runs the tool: installs what is missing, builds the Windows build and opens the main dialog
+# under Wine, in the build's own prefix. On the user's display the tool stays open for the
+# user; without one it runs on a virtual display, and this script saves a screenshot of the
+# dialog, says where, and closes the tool.
+set -uo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+cd "$top"
+bash tools/install-deps.sh || exit 1
+
+echo "== building the Windows build"
+mkdir -p build
+cmake -S . -B build/win -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-i686.cmake >build/run-configure.log 2>&1 ||
+  { cat build/run-configure.log; exit 1; }
+cmake --build build/win -j "$(nproc)" --target QuelderClean >build/run-build.log 2>&1 ||
+  { tail -n 60 build/run-build.log; exit 1; }
+
+virtual=1
+if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then virtual=0; fi
+source tools/display.sh
+ensure_display || exit 1
+
+echo "== starting the tool (display $DISPLAY)"
+tools/wine-run.sh "$top/build/win/wineprefix" build/win/app/QuelderClean.exe &
+tool=$!
+
+# The dialog's X window carries its caption; creating the prefix the first time takes a while.
+caption="Quelder Detection & Clean"
+window=
+deadline=$((SECONDS + 600))
+while [ $SECONDS -lt $deadline ]; do
+  window=$(xwininfo -root -tree 2>/dev/null | grep -F "\"$caption\"" | awk 'NR==1 {print $1}')
+  [ -n "$window" ] && break
+  kill -0 $tool 2>/dev/null || break
+  sleep 0.1
+done
+if [ -z "$window" ]; then
+  echo "run: the main dialog did not appear" >&2
+  kill $tool 2>/dev/null
+  exit 1
+fi
+sleep 1  # let the dialog paint
+
+mkdir -p build/screenshots
+shot="$top/build/screenshots/main-dialog-$(date +%Y%m%d-%H%M%S).png"
+if import -window "$window" "$shot" 2>/dev/null || import -window root "$shot"; then
+  echo "screenshot of the main dialog: $shot"
+else
+  echo "run: could not take a screenshot" >&2
+fi
+
+if [ $virtual -eq 1 ]; then
+  # Nobody can see a virtual display: close the tool.
+  kill $tool 2>/dev/null
+  wait $tool 2>/dev/null
+  # The prefix's own helper processes (its desktop window) would outlive the display.
+  WINEPREFIX="$top/build/win/wineprefix" wineserver -k 2>/dev/null || true
+  echo "== done (virtual display; the tool was closed)"
+else
+  echo "== the tool is open on your display; close it (Exit) to end"
+  wait $tool
+fi
+exit 0
