@@ -21,8 +21,12 @@ if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then virtual=0; fi
 source tools/display.sh
 ensure_display || exit 1
 
+# A prefix of its own, not the tests': windows managed as usual, and Wine as the caller so
+# that it can reach the caller's display.
+prefix="$top/build/run-prefix"
+export QC_WINE_AS_CALLER=1 QC_WINE_UNMANAGED=0
 echo "== starting the tool (display $DISPLAY)"
-tools/wine-run.sh "$top/build/win/wineprefix" build/win/app/QuelderClean.exe &
+tools/wine-run.sh "$prefix" build/win/app/QuelderClean.exe &
 tool=$!
 
 # The dialog's X window carries its caption; creating the prefix the first time takes a while.
@@ -55,7 +59,7 @@ if [ $virtual -eq 1 ]; then
   kill $tool 2>/dev/null
   wait $tool 2>/dev/null
   # The prefix's own helper processes (its desktop window) would outlive the display.
-  WINEPREFIX="$top/build/win/wineprefix" wineserver -k 2>/dev/null || true
+  tools/wine-run.sh "$prefix" --kill || true
   echo "== done (virtual display; the tool was closed)"
 else
   echo "== the tool is open on your display; close it (Exit) to end"

@@ -21,7 +21,7 @@ cmake --build build/win -j "$jobs" >build/win-build.log 2>&1 || { tail -n 60 bui
 source tools/display.sh
 ensure_display
 (cd build/win && ctest -j "$jobs" --output-on-failure) || status=1
-WINEPREFIX="$top/build/win/wineprefix" wineserver -k 2>/dev/null || true
+tools/wine-run.sh "$top/build/win/wineprefix" --kill || true
 
 if [ $status -eq 0 ]; then echo "== all tests passed"; else echo "== some tests FAILED"; fi
 exit $status

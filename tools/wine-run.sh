@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Runs a Windows program under Wine in the given prefix, creating the prefix on first use.
 # Usage: wine-run.sh PREFIX PROGRAM [ARGS...]; exits with the program's exit code.
+#        wine-run.sh PREFIX --kill      ends the prefix's Wine processes.
 #
 # Run as root, Wine lets every file be written whatever its read-only attribute says; so
 # when root calls this, Wine runs as the unprivileged user qcwine (made by install-deps.sh),
 # which also keeps the tests away from anything that user cannot write.
+# QC_WINE_AS_CALLER=1 keeps the caller's user (to reach the caller's own X display), and
+# QC_WINE_UNMANAGED=0 leaves the windows to the window manager.
 set -euo pipefail
 prefix=$1; shift
 mkdir -p "$(dirname "$prefix")"
@@ -12,7 +15,7 @@ prefix=$(cd "$(dirname "$prefix")" && pwd)/$(basename "$prefix")
 
 as_user=()
 home=${HOME:-/tmp}
-if [ "$(id -u)" -eq 0 ] && id qcwine >/dev/null 2>&1; then
+if [ "$(id -u)" -eq 0 ] && [ "${QC_WINE_AS_CALLER:-0}" != 1 ] && id qcwine >/dev/null 2>&1; then
   as_user=(runuser -u qcwine --)
   home="$prefix.home"
   mkdir -p "$prefix" "$home"
@@ -25,6 +28,11 @@ run() {
     DISPLAY="${DISPLAY:-}" "$@"
 }
 
+if [ "${1:-}" = --kill ]; then
+  [ -d "$prefix" ] && run wineserver -k 2>/dev/null
+  exit 0
+fi
+
 (
   flock 9
   if [ ! -f "$prefix/system.reg" ]; then
@@ -34,7 +42,7 @@ run() {
   fi
   # Unmanaged windows: without a window manager (Xvfb) Wine otherwise waits about two seconds
   # for one at every show and hide of a top-level window.
-  if [ ! -f "$prefix/.qc-unmanaged" ]; then
+  if [ "${QC_WINE_UNMANAGED:-1}" != 0 ] && [ ! -f "$prefix/.qc-unmanaged" ]; then
     run wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || true
     run wineserver -w
     "${as_user[@]}" touch "$prefix/.qc-unmanaged"
