@@ -190,7 +190,9 @@ TEST(VariantBLocator, MarkerPositionsAndAreaLengths) {
     const Sample s = MakeSample(inf, spec);
     EngineOnFile f(s.image.bytes());
     EXPECT_EQ(f.Detect(), c.expected) << c.name;
-    if (c.length != 0) EXPECT_EQ(f.engine->m_bodyAreaLength, c.length) << c.name;
+    if (c.length != 0) {
+      EXPECT_EQ(f.engine->m_bodyAreaLength, c.length) << c.name;
+    }
   }
 }
 

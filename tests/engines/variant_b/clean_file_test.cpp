@@ -12,6 +12,19 @@ using testpe::VariantBMarker;
 
 namespace {
 
+// Whether an open for writing of a read-only file fails here. It does natively (our layer
+// enforces it even for root) and on Windows; under Wine run as root the Unix permission
+// that carries the attribute does not stop root, so the first open for writing works.
+bool ReadOnlyBlocksWriting(const testfs::TempDir& dir) {
+  const std::string probe = dir.File("probe");
+  EXPECT_TRUE(testfs::WriteAll(probe, {1}));
+  EXPECT_TRUE(SetFileAttributesA(probe.c_str(), FILE_ATTRIBUTE_READONLY));
+  HANDLE h = CreateFileA(probe.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+  SetFileAttributesA(probe.c_str(), FILE_ATTRIBUTE_NORMAL);
+  return h == INVALID_HANDLE_VALUE;
+}
+
 void ExpectRepaired(const Sample& s, const std::string& what) {
   std::vector<uint8_t> after;
   EXPECT_EQ(CleanBytes(s.image.bytes(), &after), "VERDICT_CLEANED") << what;
@@ -177,8 +190,10 @@ TEST(CleanFileB, ReadOnlyFileIsRepairedAndLosesTheAttribute) {
 #endif
   ASSERT_TRUE(SetFileAttributesA(path.c_str(), before));
   ASSERT_EQ(GetFileAttributesA(path.c_str()), before);
+  const bool blocks = ReadOnlyBlocksWriting(dir);
   EXPECT_STREQ(VerdictName(CleanFileB(path.c_str())), "VERDICT_CLEANED");
-  EXPECT_EQ(GetFileAttributesA(path.c_str()), left);
+  // Where the attribute does not block the first open, nothing is cleared.
+  EXPECT_EQ(GetFileAttributesA(path.c_str()), blocks ? left : before);
   std::vector<uint8_t> after;
   ASSERT_TRUE(testfs::ReadAll(path, &after));
   EXPECT_EQ(testfs::FirstDifference(after, testpe::ExpectedRepairB(s.image.bytes(), s.planted)), -1);

@@ -176,7 +176,9 @@ TEST(VariantBReader, UnusablePathsFailToOpen) {
   const bool made = testfs::WriteAll(path, s.image.bytes());  // may exceed the system's limit
   CVariantBEngine longest(path.c_str());
   EXPECT_EQ(std::strlen(longest.m_path), 260u);
-  if (made) EXPECT_STREQ(VariantBResultName(longest.Detect()), "found");
+  if (made) {
+    EXPECT_STREQ(VariantBResultName(longest.Detect()), "found");
+  }
 
   const std::string tooLong = path + "a";
   CVariantBEngine refused(tooLong.c_str());
