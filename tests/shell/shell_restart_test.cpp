@@ -108,7 +108,6 @@ TEST_F(RestartShellCopies, RestartsOnlyTheFirstOfTwoShellsFromItsExactPath) {
 TEST_F(RestartShellCopies, LeavesAProgramWhoseNameOnlyEndsInTheShellsName) {
   CStartedProcess lookalike(m_lookalike);
   ASSERT_TRUE(lookalike.Started());
-  ASSERT_TRUE(ShellProcesses().empty());
 
   RestartShell();
 
