@@ -1,0 +1,41 @@
+#include "shell/shell_path.h"
+
+#include <cstring>
+
+namespace {
+
+const char SHELL_FILE_NAME[] = "explorer.exe";
+const size_t SHELL_NAME_LENGTH = sizeof SHELL_FILE_NAME - 1;
+
+// Only 'A' to 'Z' fold: in the system's code page other bytes may be parts of other letters.
+char FoldAsciiUpper(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool IsFolderSeparator(char c) { return c == '\\' || c == '/'; }
+
+}  // namespace
+
+bool IsShellPath(const char* path) {
+  if (path == nullptr) return false;
+  size_t length = std::strlen(path);
+  if (length <= SHELL_NAME_LENGTH) return false;
+  const char* name = path + (length - SHELL_NAME_LENGTH);
+  if (!IsFolderSeparator(name[-1])) return false;
+  for (size_t i = 0; i < SHELL_NAME_LENGTH; ++i) {
+    if (FoldAsciiUpper(name[i]) != SHELL_FILE_NAME[i]) return false;
+  }
+  return true;
+}
+
+bool QuoteCommandPath(const char* path, char* commandLine, size_t size) {
+  if (path == nullptr || commandLine == nullptr) return false;
+  size_t length = std::strlen(path);
+  // No quote can be escaped inside a quoted program name; Windows paths hold none anyway.
+  if (std::memchr(path, '"', length) != nullptr) return false;
+  // Two quotes and the terminator, checked so that the sum cannot wrap.
+  if (size < 3 || length > size - 3) return false;
+  commandLine[0] = '"';
+  std::memcpy(commandLine + 1, path, length);
+  commandLine[length + 1] = '"';
+  commandLine[length + 2] = '\0';
+  return true;
+}

@@ -1,0 +1,43 @@
+#include "shell/shell_restart.h"
+
+#include "shell/process_list.h"
+#include "shell/shell_path.h"
+
+#include <cstring>
+
+namespace {
+
+// The size of a tool-help entry's file name; PSAPI paths are asked for in the same size.
+const DWORD PROCESS_PATH_SIZE = 260;
+
+void EndProcess(DWORD processId) {
+  HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, processId);
+  if (process == nullptr) return;
+  TerminateProcess(process, 1);
+  CloseHandle(process);
+}
+
+void StartFromPath(const char* path) {
+  char commandLine[PROCESS_PATH_SIZE + 2];
+  if (QuoteCommandPath(path, commandLine, sizeof commandLine)) WinExec(commandLine, SW_SHOW);
+}
+
+}  // namespace
+
+void RestartShell() {
+  CProcessList processes;
+  char path[PROCESS_PATH_SIZE];
+  std::memset(path, 0, sizeof path);
+  processes.StartWalk();
+
+  DWORD processId = 0;
+  while (processes.NextProcess(processId, path, sizeof path)) {
+    // A path that filled the whole buffer comes without its NUL, and cut short anyway.
+    path[sizeof path - 1] = '\0';
+    if (!IsShellPath(path)) continue;
+    // A shell we may not end keeps running; a second one is started beside it all the same.
+    EndProcess(processId);
+    StartFromPath(path);
+    return;
+  }
+}
