@@ -31,6 +31,14 @@ std::string BesideThisProgram(const char* name) {
   return s.substr(0, s.find_last_of('\\') + 1) + name;
 }
 
+// The tests run as a user who may not write the build folder; the record goes to the temp
+// folder.
+std::string InTempFolder(const char* name) {
+  char dir[MAX_PATH];
+  DWORD n = GetTempPathA(MAX_PATH, dir);
+  return std::string(dir, n > 0 && n < MAX_PATH ? n : 0) + name;
+}
+
 void SetDefaultValue(HKEY root, const std::string& key, const std::string& value) {
   HKEY k;
   ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(root, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &k, nullptr));
@@ -58,7 +66,7 @@ class LinkLaunch : public ::testing::Test {
  protected:
   void SetUp() override {
     recorder_ = BesideThisProgram("qc_record_command_line.exe");
-    record_ = BesideThisProgram("link_launch_record.txt");
+    record_ = InTempFolder("link_launch_record.txt");
     DeleteFileA(record_.c_str());
     SetEnvironmentVariableA("QC_RECORD_FILE", record_.c_str());
     savedHtm_ = ReadDefault(".htm", &hadHtm_);

@@ -188,7 +188,7 @@ TEST(CleanFileB, ReadOnlyFileIsRepairedAndLosesTheAttribute) {
   const DWORD before = FILE_ATTRIBUTE_READONLY;  // hidden has no native counterpart
   const DWORD left = FILE_ATTRIBUTE_NORMAL;
 #endif
-  ASSERT_TRUE(SetFileAttributesA(path.c_str(), before));
+  ASSERT_TRUE(testfs::SetTestAttributes(path, before));
   ASSERT_EQ(GetFileAttributesA(path.c_str()), before);
   const bool blocks = ReadOnlyBlocksWriting(dir);
   EXPECT_STREQ(VerdictName(CleanFileB(path.c_str())), "VERDICT_CLEANED");
@@ -206,7 +206,7 @@ TEST(CleanFileB, WritableFileKeepsItsAttributes) {
   const std::string path = dir.File("hidden.exe");
   ASSERT_TRUE(testfs::WriteAll(path, s.image.bytes()));
   const DWORD attributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
-  ASSERT_TRUE(SetFileAttributesA(path.c_str(), attributes));
+  ASSERT_TRUE(testfs::SetTestAttributes(path, attributes));
   EXPECT_STREQ(VerdictName(CleanFileB(path.c_str())), "VERDICT_CLEANED");
   EXPECT_EQ(GetFileAttributesA(path.c_str()), attributes) << "the first open for writing worked";
 }
