@@ -12,7 +12,7 @@ namespace {
 std::vector<uint8_t> TypicalCleanFile() {
   std::vector<uint8_t> bytes;
   if (testfs::ReadAll("/usr/lib/i386-linux-gnu/wine/i386-windows/notepad.exe", &bytes)) return bytes;
-  return testpe::PeImage::Build(testpe::TwoSectionSpec()).bytes();
+  return testpe::PeImage::Build(testpe::TwoSectionLayout()).bytes();
 }
 
 // Every other entry-window position holds FF 15; each of the 128 candidates six bytes
@@ -21,8 +21,8 @@ std::vector<uint8_t> TypicalCleanFile() {
 std::vector<uint8_t> DistinctAreasWorstCase() {
   const uint32_t areaSize = 0x8000;
   const uint32_t candidates = 128;
-  testpe::ImageSpec spec = testpe::TwoSectionSpec(0x1000, 0x1000 + areaSize * candidates);
-  testpe::PeImage image = testpe::PeImage::Build(spec);
+  testpe::ImageLayout layout = testpe::TwoSectionLayout(0x1000, 0x1000 + areaSize * candidates);
+  testpe::PeImage image = testpe::PeImage::Build(layout);
   const uint32_t base = image.ImageBase();
   for (uint32_t k = 0; k < candidates; ++k) {
     const uint32_t p = 0x400 + 6 * k;
@@ -39,8 +39,8 @@ std::vector<uint8_t> DistinctAreasWorstCase() {
 // FF 15 at every other position: 382 candidates whose address bytes are the next pairs, so
 // all name the same cell and the same body area.
 std::vector<uint8_t> SameAreaWorstCase() {
-  testpe::ImageSpec spec = testpe::TwoSectionSpec(0x1000, 0x20000);
-  testpe::PeImage image = testpe::PeImage::Build(spec);
+  testpe::ImageLayout layout = testpe::TwoSectionLayout(0x1000, 0x20000);
+  testpe::PeImage image = testpe::PeImage::Build(layout);
   for (uint32_t p = 0; p < 768; p += 2) image.SetLe16(0x400 + p, 0x15FF);
   // 0x15FF15FF - image base must map: give the image a base that puts it into .data.
   const uint32_t cellRva = 0x2000 + 0x100;
@@ -79,8 +79,8 @@ void BM_CleanFileA_WorstCaseSameArea(benchmark::State& state) {
 BENCHMARK(BM_CleanFileA_WorstCaseSameArea)->Unit(benchmark::kMillisecond);
 
 void BM_CleanFileA_InfectedRepair(benchmark::State& state) {
-  testpe::ImageSpec spec = testpe::TwoSectionSpec(0x1000, 0x9000);
-  testpe::PeImage image = testpe::PeImage::Build(spec);
+  testpe::ImageLayout layout = testpe::TwoSectionLayout(0x1000, 0x9000);
+  testpe::PeImage image = testpe::PeImage::Build(layout);
   testpe::VariantAInfection inf;
   inf.callPosition = 700;
   inf.cellRva = 0x2000;

@@ -12,52 +12,52 @@ uint32_t AlignUp(uint32_t v, uint32_t a) { return a == 0 ? v : (v + a - 1) / a *
 
 }  // namespace
 
-ImageSpec TwoSectionSpec(uint32_t textRaw, uint32_t dataRaw) {
-  ImageSpec spec;
-  SectionSpec text{".text", 0x1000, textRaw, 0x400, textRaw, kScnCode};
-  SectionSpec data{".data", AlignUp(0x1000 + textRaw, 0x1000), dataRaw, 0x400 + textRaw, dataRaw,
+ImageLayout TwoSectionLayout(uint32_t textRaw, uint32_t dataRaw) {
+  ImageLayout layout;
+  SectionLayout text{".text", 0x1000, textRaw, 0x400, textRaw, kScnCode};
+  SectionLayout data{".data", AlignUp(0x1000 + textRaw, 0x1000), dataRaw, 0x400 + textRaw, dataRaw,
                    kScnData};
-  spec.sections = {text, data};
-  spec.entryPointRva = 0x1000;
-  return spec;
+  layout.sections = {text, data};
+  layout.entryPointRva = 0x1000;
+  return layout;
 }
 
-PeImage PeImage::Build(const ImageSpec& spec) {
-  uint32_t end = spec.lfanew + 248 + 40 * static_cast<uint32_t>(spec.sections.size());
+PeImage PeImage::Build(const ImageLayout& layout) {
+  uint32_t end = layout.lfanew + 248 + 40 * static_cast<uint32_t>(layout.sections.size());
   uint32_t imageEnd = 0x1000;
-  for (const SectionSpec& s : spec.sections) {
+  for (const SectionLayout& s : layout.sections) {
     if (s.rawSize != 0 && s.rawOffset + s.rawSize > end) end = s.rawOffset + s.rawSize;
-    uint32_t vend = s.virtualAddress + AlignUp(s.virtualSize, spec.sectionAlignment);
+    uint32_t vend = s.virtualAddress + AlignUp(s.virtualSize, layout.sectionAlignment);
     if (vend > imageEnd) imageEnd = vend;
   }
-  if (spec.fileSize != 0) end = spec.fileSize;
+  if (layout.fileSize != 0) end = layout.fileSize;
   PeImage img(std::vector<uint8_t>(end, 0));
   // DOS header: "MZ" and e_lfanew; the rest stays zero.
   if (img.size() >= 2) img.SetLe16(0, 0x5A4D);
-  if (img.size() >= 0x40) img.SetLe32(0x3C, spec.lfanew);
-  if (img.size() < spec.lfanew + 248) return img;
-  const uint32_t nt = spec.lfanew;
+  if (img.size() >= 0x40) img.SetLe32(0x3C, layout.lfanew);
+  if (img.size() < layout.lfanew + 248) return img;
+  const uint32_t nt = layout.lfanew;
   img.SetLe32(nt, 0x00004550);
-  img.SetLe16(nt + 4, spec.machine);
-  img.SetLe16(nt + 6, static_cast<uint16_t>(spec.sections.size()));
+  img.SetLe16(nt + 4, layout.machine);
+  img.SetLe16(nt + 6, static_cast<uint16_t>(layout.sections.size()));
   img.SetLe16(nt + 20, 224);
-  img.SetLe16(nt + 22, spec.characteristics);
+  img.SetLe16(nt + 22, layout.characteristics);
   const uint32_t opt = nt + 24;
   img.SetLe16(opt + 0, 0x010B);
-  img.SetLe32(opt + 16, spec.entryPointRva);
-  img.SetLe32(opt + 28, spec.imageBase);
-  img.SetLe32(opt + 32, spec.sectionAlignment);
-  img.SetLe32(opt + 36, spec.fileAlignment);
+  img.SetLe32(opt + 16, layout.entryPointRva);
+  img.SetLe32(opt + 28, layout.imageBase);
+  img.SetLe32(opt + 32, layout.sectionAlignment);
+  img.SetLe32(opt + 36, layout.fileAlignment);
   img.SetLe16(opt + 40, 4);  // operating system version 4.0
   img.SetLe16(opt + 48, 4);  // subsystem version 4.0
   img.SetLe32(opt + 56, imageEnd);
-  img.SetLe32(opt + 60, AlignUp(nt + 248 + 40 * static_cast<uint32_t>(spec.sections.size()),
-                                spec.fileAlignment));
-  img.SetLe16(opt + 68, spec.subsystem);
+  img.SetLe32(opt + 60, AlignUp(nt + 248 + 40 * static_cast<uint32_t>(layout.sections.size()),
+                                layout.fileAlignment));
+  img.SetLe16(opt + 68, layout.subsystem);
   img.SetLe32(opt + 92, 16);
-  for (unsigned i = 0; i < spec.sections.size(); ++i) {
+  for (unsigned i = 0; i < layout.sections.size(); ++i) {
     if (img.size() < img.SectionHeaderOffset(i) + 40) break;
-    img.SetSection(i, spec.sections[i]);
+    img.SetSection(i, layout.sections[i]);
   }
   return img;
 }
@@ -116,9 +116,9 @@ void PeImage::SetLe32(size_t off, uint32_t v) {
   Put(off, b, 4);
 }
 
-SectionSpec PeImage::Section(unsigned i) const {
+SectionLayout PeImage::Section(unsigned i) const {
   const uint32_t h = SectionHeaderOffset(i);
-  SectionSpec s;
+  SectionLayout s;
   for (unsigned k = 0; k < 8; ++k) {
     char c = static_cast<char>(At(h + k));
     if (c == 0) break;
@@ -132,7 +132,7 @@ SectionSpec PeImage::Section(unsigned i) const {
   return s;
 }
 
-void PeImage::SetSection(unsigned i, const SectionSpec& s) {
+void PeImage::SetSection(unsigned i, const SectionLayout& s) {
   const uint32_t h = SectionHeaderOffset(i);
   char name[8] = {};
   std::memcpy(name, s.name.data(), s.name.size() < 8 ? s.name.size() : 8);
@@ -146,7 +146,7 @@ void PeImage::SetSection(unsigned i, const SectionSpec& s) {
 
 uint32_t PeImage::RvaToOffset(uint32_t rva) const {
   for (unsigned i = 0; i < SectionCount(); ++i) {
-    SectionSpec s = Section(i);
+    SectionLayout s = Section(i);
     if (rva >= s.virtualAddress && rva - s.virtualAddress < s.rawSize)
       return s.rawOffset + (rva - s.virtualAddress);
   }
@@ -160,7 +160,7 @@ int PeImage::AppendSection(const std::string& name, uint32_t rawSize, uint32_t c
   uint32_t memEnd = 0;
   const uint32_t sectionAlign = Le32(OptionalOffset() + 32);
   for (unsigned i = 0; i < count; ++i) {
-    SectionSpec s = Section(i);
+    SectionLayout s = Section(i);
     if (s.rawSize != 0 && s.rawOffset < firstRaw) firstRaw = s.rawOffset;
     if (s.rawOffset + s.rawSize > fileEnd) fileEnd = s.rawOffset + s.rawSize;
     uint32_t vsize = s.virtualSize > s.rawSize ? s.virtualSize : s.rawSize;
@@ -172,7 +172,7 @@ int PeImage::AppendSection(const std::string& name, uint32_t rawSize, uint32_t c
   const uint32_t rawOffset = AlignUp(fileEnd, FileAlignment());
   rawSize = AlignUp(rawSize, FileAlignment());
   bytes_.resize(rawOffset + rawSize, 0);
-  SectionSpec s{name, memEnd, rawSize, rawOffset, rawSize, characteristics};
+  SectionLayout s{name, memEnd, rawSize, rawOffset, rawSize, characteristics};
   SetLe16(NtOffset() + 6, static_cast<uint16_t>(count + 1));
   SetSection(count, s);
   SetLe32(OptionalOffset() + 56, memEnd + AlignUp(rawSize, sectionAlign));  // SizeOfImage

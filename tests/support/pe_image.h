@@ -8,7 +8,7 @@
 
 namespace testpe {
 
-struct SectionSpec {
+struct SectionLayout {
   std::string name;
   uint32_t virtualAddress = 0;
   uint32_t virtualSize = 0;
@@ -21,7 +21,7 @@ constexpr uint32_t kScnCode = 0x60000020;      // code, execute, read
 constexpr uint32_t kScnData = 0xC0000040;      // initialised data, read, write
 constexpr uint32_t kScnReadOnly = 0x40000040;  // initialised data, read
 
-struct ImageSpec {
+struct ImageLayout {
   uint32_t lfanew = 0x80;
   uint16_t machine = 0x014C;
   uint16_t characteristics = 0x0102;  // executable image, 32-bit machine
@@ -30,7 +30,7 @@ struct ImageSpec {
   uint32_t imageBase = 0x00400000;
   uint32_t fileAlignment = 0x200;
   uint32_t sectionAlignment = 0x1000;
-  std::vector<SectionSpec> sections;
+  std::vector<SectionLayout> sections;
   // Length of the file; 0 means: up to the end of the last section's raw data (at least the
   // headers).
   uint32_t fileSize = 0;
@@ -38,14 +38,14 @@ struct ImageSpec {
 
 // A minimal valid layout: .text at RVA 0x1000 (file 0x400) and .data at RVA 0x2000
 // (file 0x400 + textRaw), raw sizes as given.
-ImageSpec TwoSectionSpec(uint32_t textRaw = 0x1000, uint32_t dataRaw = 0x9000);
+ImageLayout TwoSectionLayout(uint32_t textRaw = 0x1000, uint32_t dataRaw = 0x9000);
 
 class PeImage {
  public:
   PeImage() = default;
   explicit PeImage(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
 
-  static PeImage Build(const ImageSpec& spec);
+  static PeImage Build(const ImageLayout& layout);
   static bool Load(const std::string& path, PeImage* out);
   bool Save(const std::string& path) const;
 
@@ -71,8 +71,8 @@ class PeImage {
   uint32_t ImageBase() const { return Le32(OptionalOffset() + 28); }
   uint32_t FileAlignment() const { return Le32(OptionalOffset() + 36); }
   uint32_t SectionHeaderOffset(unsigned i) const { return SectionTableOffset() + 40 * i; }
-  SectionSpec Section(unsigned i) const;
-  void SetSection(unsigned i, const SectionSpec& s);
+  SectionLayout Section(unsigned i) const;
+  void SetSection(unsigned i, const SectionLayout& s);
 
   // The file offset of an RVA by the sections' raw extent (first match), or 0.
   uint32_t RvaToOffset(uint32_t rva) const;

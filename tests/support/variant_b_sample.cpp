@@ -71,7 +71,7 @@ unsigned LastRawEnd(const PeImage& image, uint32_t* fileEnd, uint32_t* memEnd,
   *memEnd = 0;
   *firstRaw = 0xFFFFFFFF;
   for (unsigned i = 0; i < image.SectionCount(); ++i) {
-    SectionSpec s = image.Section(i);
+    SectionLayout s = image.Section(i);
     if (s.rawSize != 0 && s.rawOffset < *firstRaw) *firstRaw = s.rawOffset;
     if (s.rawOffset + s.rawSize > *fileEnd) *fileEnd = s.rawOffset + s.rawSize;
     const uint32_t vsize = s.virtualSize > s.rawSize ? s.virtualSize : s.rawSize;
@@ -145,7 +145,7 @@ bool PlantVariantB(PeImage& image, const VariantBInfection& inf, PlantedB* out) 
   image.bytes().resize(sectionRaw, 0xCC);
   image.bytes().resize(sectionRaw + rawSize, 0x5A);
   image.SetLe16(image.NtOffset() + 6, static_cast<uint16_t>(index + 1));
-  image.SetSection(index, SectionSpec{".qb", sectionVa, rawSize, sectionRaw, rawSize,
+  image.SetSection(index, SectionLayout{".qb", sectionVa, rawSize, sectionRaw, rawSize,
                                       inf.characteristics});
   image.SetLe32(image.OptionalOffset() + 56,
                 sectionVa + AlignUp(rawSize, image.Le32(image.OptionalOffset() + 32)));

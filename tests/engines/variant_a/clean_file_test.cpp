@@ -17,7 +17,7 @@ uint32_t StandardFill(const Sample& s) { return kDataEnd - s.planted.bodyAreaOff
 }  // namespace
 
 TEST(CleanFileA, CleanFileIsNotInfectedAndUnchanged) {
-  std::vector<uint8_t> clean = PeImage::Build(testpe::TwoSectionSpec()).bytes();
+  std::vector<uint8_t> clean = PeImage::Build(testpe::TwoSectionLayout()).bytes();
   std::vector<uint8_t> after;
   EXPECT_STREQ(VerdictName(CleanBytes(clean, &after)), "VERDICT_NOT_INFECTED");
   EXPECT_EQ(testfs::FirstDifference(after, clean), -1);
@@ -35,9 +35,9 @@ TEST(CleanFileA, RepairsToTheByte) {
 // An entry point 100 bytes before the end of its section's raw data: only those 100 bytes
 // are restored.
 TEST(CleanFileA, RestoresOnlyUpToTheEndOfTheEntrySection) {
-  testpe::ImageSpec spec = testpe::TwoSectionSpec(0x1000, kDataRaw);
-  spec.entryPointRva = 0x1000 + 0x1000 - 100;
-  Sample s = MakeSample(DefaultInfection(), spec);
+  testpe::ImageLayout layout = testpe::TwoSectionLayout(0x1000, kDataRaw);
+  layout.entryPointRva = 0x1000 + 0x1000 - 100;
+  Sample s = MakeSample(DefaultInfection(), layout);
   std::vector<uint8_t> expected =
       testpe::ExpectedRepairA(s.image.bytes(), s.planted, 100, StandardFill(s));
   std::vector<uint8_t> after;
@@ -49,7 +49,7 @@ TEST(CleanFileA, RestoresOnlyUpToTheEndOfTheEntrySection) {
 // of the file, which keeps its length.
 TEST(CleanFileA, ZeroFillNeverGrowsTheFile) {
   Sample s = MakeSample();
-  testpe::SectionSpec data = s.image.Section(1);
+  testpe::SectionLayout data = s.image.Section(1);
   data.rawSize = 0x00100000;
   s.image.SetSection(1, data);
   std::vector<uint8_t> expected =
@@ -73,12 +73,12 @@ TEST(CleanFileA, BodyEndingAtTheEndOfTheFile) {
 
 // Two nested infections: the outer one is repaired first, then the inner one it saved.
 TEST(CleanFileA, RepairsAgainUntilNoBodyIsLeft) {
-  testpe::ImageSpec spec = testpe::TwoSectionSpec(0x1000, kDataRaw);
-  spec.sections.push_back(
-      testpe::SectionSpec{".qb2", 0xC000, 0x8000, kDataEnd, 0x8000, testpe::kScnData});
+  testpe::ImageLayout layout = testpe::TwoSectionLayout(0x1000, kDataRaw);
+  layout.sections.push_back(
+      testpe::SectionLayout{".qb2", 0xC000, 0x8000, kDataEnd, 0x8000, testpe::kScnData});
   VariantAInfection inner = DefaultInfection();
   inner.callPosition = 100;
-  Sample s = MakeSample(inner, spec);
+  Sample s = MakeSample(inner, layout);
   const std::vector<uint8_t> innerInfected = s.image.bytes();
 
   VariantAInfection outer;
@@ -107,12 +107,12 @@ TEST(CleanFileA, EndlessRepairIsBounded) {
   inf.bodyAreaRva = 0x1000 + 0x1000 - 0x20;  // last 0x20 bytes of .text
   inf.bodyOffsetInArea = 0x40;               // the body lies in .data, beyond the fill
   inf.callPosition = 0;
-  testpe::ImageSpec spec = testpe::TwoSectionSpec(0x1000, kDataRaw);
-  Sample probe = MakeSample(inf, spec);
+  testpe::ImageLayout layout = testpe::TwoSectionLayout(0x1000, kDataRaw);
+  Sample probe = MakeSample(inf, layout);
   // Saved entry code equal to the infected entry window: each repair puts the call back.
   inf.savedEntry.assign(probe.image.bytes().begin() + probe.planted.entryOffset,
                         probe.image.bytes().begin() + probe.planted.entryOffset + 768);
-  Sample s = MakeSample(inf, spec);
+  Sample s = MakeSample(inf, layout);
   std::vector<uint8_t> after;
   EXPECT_STREQ(VerdictName(CleanBytes(s.image.bytes(), &after)), "VERDICT_CLEAN_FAILED");
   EXPECT_EQ(after.size(), s.image.size());
@@ -138,9 +138,9 @@ const UnrepairableCase kUnrepairable[] = {
      }},
     {"entry point in the header area",
      [](Sample& s) {
-       testpe::ImageSpec spec = testpe::TwoSectionSpec(0x1000, kDataRaw);
-       spec.entryPointRva = 0x200;
-       s = MakeSample(DefaultInfection(), spec);
+       testpe::ImageLayout layout = testpe::TwoSectionLayout(0x1000, kDataRaw);
+       layout.entryPointRva = 0x200;
+       s = MakeSample(DefaultInfection(), layout);
      }},
 };
 

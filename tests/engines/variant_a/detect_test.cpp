@@ -22,7 +22,7 @@ TEST(VariantADetect, FindsTheBodyAndItsKeys) {
 
 TEST(VariantADetect, CleanImageAndRejectedHeadersAreNotInfected) {
   auto engine = NewEngine();
-  EXPECT_FALSE(DetectBytes(PeImage::Build(testpe::TwoSectionSpec()).bytes(), engine.get()));
+  EXPECT_FALSE(DetectBytes(PeImage::Build(testpe::TwoSectionLayout()).bytes(), engine.get()));
   std::vector<uint8_t> bytes = MakeSample().image.bytes();
   bytes[0] = 'X';
   EXPECT_FALSE(DetectBytes(bytes, engine.get()));
@@ -31,45 +31,45 @@ TEST(VariantADetect, CleanImageAndRejectedHeadersAreNotInfected) {
 // Columns: case, how the standard sample is changed, whether a body is found.
 struct DetectCase {
   const char* name;
-  void (*change)(VariantAInfection&, testpe::ImageSpec&);
+  void (*change)(VariantAInfection&, testpe::ImageLayout&);
   bool found;
 };
 
 const DetectCase kDetectCases[] = {
-    {"call at window position 0", [](VariantAInfection& i, testpe::ImageSpec&) { i.callPosition = 0; }, true},
+    {"call at window position 0", [](VariantAInfection& i, testpe::ImageLayout&) { i.callPosition = 0; }, true},
     {"call at 762, its address ends at 767",
-     [](VariantAInfection& i, testpe::ImageSpec&) { i.callPosition = 762; }, true},
-    {"call at 763 is not tried", [](VariantAInfection& i, testpe::ImageSpec&) { i.callPosition = 763; },
+     [](VariantAInfection& i, testpe::ImageLayout&) { i.callPosition = 762; }, true},
+    {"call at 763 is not tried", [](VariantAInfection& i, testpe::ImageLayout&) { i.callPosition = 763; },
      false},
     {"body at the last start position 32756",
-     [](VariantAInfection& i, testpe::ImageSpec& s) {
+     [](VariantAInfection& i, testpe::ImageLayout& s) {
        i.bodyOffsetInArea = 32756;
-       s = testpe::TwoSectionSpec(0x1000, 0x10000);
+       s = testpe::TwoSectionLayout(0x1000, 0x10000);
      }, true},
     {"body at 32757 is beyond the search",
-     [](VariantAInfection& i, testpe::ImageSpec& s) {
+     [](VariantAInfection& i, testpe::ImageLayout& s) {
        i.bodyOffsetInArea = 32757;
-       s = testpe::TwoSectionSpec(0x1000, 0x10000);
+       s = testpe::TwoSectionLayout(0x1000, 0x10000);
      }, false},
 };
 
 TEST(VariantADetect, PositionLimits) {
   for (const DetectCase& c : kDetectCases) {
     VariantAInfection inf = DefaultInfection();
-    testpe::ImageSpec spec = testpe::TwoSectionSpec(0x1000, kDataRaw);
-    c.change(inf, spec);
-    Sample s = MakeSample(inf, spec);
+    testpe::ImageLayout layout = testpe::TwoSectionLayout(0x1000, kDataRaw);
+    c.change(inf, layout);
+    Sample s = MakeSample(inf, layout);
     auto engine = NewEngine();
     EXPECT_EQ(DetectBytes(s.image.bytes(), engine.get()), c.found) << c.name;
   }
 }
 
 TEST(VariantADetect, EntryPointBeyondRawDataIsNotInfected) {
-  testpe::ImageSpec spec = testpe::TwoSectionSpec(0x1000, kDataRaw);
-  Sample s = MakeSample(DefaultInfection(), spec);
+  testpe::ImageLayout layout = testpe::TwoSectionLayout(0x1000, kDataRaw);
+  Sample s = MakeSample(DefaultInfection(), layout);
   // Move the entry point into .text's virtual tail, which has no raw data.
   s.image.SetLe32(s.image.OptionalOffset() + 16, 0x1000 + 0x1000 + 0x10);
-  testpe::SectionSpec text = s.image.Section(0);
+  testpe::SectionLayout text = s.image.Section(0);
   text.virtualSize = 0x3000;
   s.image.SetSection(0, text);
   auto engine = NewEngine();
@@ -77,8 +77,8 @@ TEST(VariantADetect, EntryPointBeyondRawDataIsNotInfected) {
 }
 
 TEST(VariantADetect, FewerThan768BytesAtTheEntryPoint) {
-  testpe::ImageSpec spec = testpe::TwoSectionSpec(0x1000, kDataRaw);
-  Sample s = MakeSample(DefaultInfection(), spec);
+  testpe::ImageLayout layout = testpe::TwoSectionLayout(0x1000, kDataRaw);
+  Sample s = MakeSample(DefaultInfection(), layout);
   // The entry point 767 bytes before the end of the file: the window cannot be read.
   const uint32_t fileEnd = static_cast<uint32_t>(s.image.size());
   s.image.SetLe32(s.image.OptionalOffset() + 16, kDataRva + (fileEnd - 767 - kDataOffset));
@@ -110,13 +110,13 @@ TEST(VariantADetect, BrokenChainsAreSkipped) {
 
 // Two call positions that both lead to a body: the lower position's body is taken.
 TEST(VariantADetect, LowestCallPositionWins) {
-  testpe::ImageSpec spec = testpe::TwoSectionSpec(0x1000, kDataRaw);
+  testpe::ImageLayout layout = testpe::TwoSectionLayout(0x1000, kDataRaw);
   VariantAInfection late = DefaultInfection();
   late.callPosition = 300;
   late.cellRva = kDataRva + 4;
   late.bodyAreaRva = kDataRva + 0x100;
   late.firstKey = 0x11111111;
-  Sample s = MakeSample(late, spec);
+  Sample s = MakeSample(late, layout);
   VariantAInfection early = DefaultInfection();
   early.callPosition = 200;
   early.cellRva = kDataRva + 8;

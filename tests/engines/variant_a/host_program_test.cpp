@@ -13,7 +13,7 @@ const char kHostLine[] = "hello from the repaired host";
 // The bytes from the entry point to the end of its section's raw data, at most 768.
 uint32_t RestoreLength(const testpe::PeImage& image, uint32_t entryOffset) {
   for (unsigned i = 0; i < image.SectionCount(); ++i) {
-    testpe::SectionSpec s = image.Section(i);
+    testpe::SectionLayout s = image.Section(i);
     if (entryOffset >= s.rawOffset && entryOffset - s.rawOffset < s.rawSize) {
       uint32_t left = s.rawOffset + s.rawSize - entryOffset;
       return left < 768 ? left : 768;
@@ -36,7 +36,7 @@ TEST(VariantAHostProgram, RepairedProgramRunsAgain) {
   const std::vector<uint8_t> original = image.bytes();
   const int bodySection = image.AppendSection(".qbody", 0x10000, testpe::kScnData);
   ASSERT_GE(bodySection, 0) << "no room for another section header";
-  const testpe::SectionSpec body = image.Section(static_cast<unsigned>(bodySection));
+  const testpe::SectionLayout body = image.Section(static_cast<unsigned>(bodySection));
 
   testpe::VariantAInfection inf;
   inf.callPosition = 9;

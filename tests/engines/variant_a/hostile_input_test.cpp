@@ -58,21 +58,21 @@ const HeaderDamage kDamage[] = {
     {"65535 sections declared", [](PeImage& i) { i.SetLe16(i.NtOffset() + 6, 0xFFFF); }},
     {"section address plus size wraps",
      [](PeImage& i) {
-       testpe::SectionSpec d = i.Section(1);
+       testpe::SectionLayout d = i.Section(1);
        d.virtualAddress = 0xFFFFF000;
        d.rawSize = 0x20000;
        i.SetSection(1, d);
      }},
     {"raw offset plus size wraps",
      [](PeImage& i) {
-       testpe::SectionSpec d = i.Section(1);
+       testpe::SectionLayout d = i.Section(1);
        d.rawOffset = 0xFFFFFF00;
        i.SetSection(1, d);
      }},
     {"huge raw sizes",
      [](PeImage& i) {
        for (unsigned k = 0; k < 2; ++k) {
-         testpe::SectionSpec d = i.Section(k);
+         testpe::SectionLayout d = i.Section(k);
          d.rawSize = 0xFFFFFFFF;
          i.SetSection(k, d);
        }
@@ -91,13 +91,13 @@ TEST(VariantAHostile, DamagedHeaders) {
 
 // Many sections, all declared and present: the table keeps 64 and the search still runs.
 TEST(VariantAHostile, SixtyFiveThousandSections) {
-  testpe::ImageSpec spec;
-  spec.lfanew = 0x40;
-  spec.entryPointRva = 0x1000;
+  testpe::ImageLayout layout;
+  layout.lfanew = 0x40;
+  layout.entryPointRva = 0x1000;
   for (uint32_t i = 0; i < 65535; ++i) {
-    spec.sections.push_back(testpe::SectionSpec{"s", 0x1000, 0x1000, 0x40 + 248 + 40 * 65535, 0x1000,
+    layout.sections.push_back(testpe::SectionLayout{"s", 0x1000, 0x1000, 0x40 + 248 + 40 * 65535, 0x1000,
                                                 testpe::kScnCode});
   }
-  std::vector<uint8_t> bytes = PeImage::Build(spec).bytes();
+  std::vector<uint8_t> bytes = PeImage::Build(layout).bytes();
   CleanAndCheckLength(bytes, "65535 sections");
 }

@@ -8,9 +8,9 @@
 #include "tests/support/pe_image.h"
 #include "tests/support/test_files.h"
 
-using testpe::ImageSpec;
+using testpe::ImageLayout;
 using testpe::PeImage;
-using testpe::SectionSpec;
+using testpe::SectionLayout;
 
 namespace {
 
@@ -18,7 +18,7 @@ bool ReadHeadersOf(const std::vector<uint8_t>& bytes, CSectionMap* map) {
   return variant_a_test::WithReadStream(bytes, [map](FILE* f) { return map->ReadHeaders(f); });
 }
 
-std::vector<uint8_t> TwoSections() { return PeImage::Build(testpe::TwoSectionSpec()).bytes(); }
+std::vector<uint8_t> TwoSections() { return PeImage::Build(testpe::TwoSectionLayout()).bytes(); }
 
 }  // namespace
 
@@ -59,11 +59,11 @@ TEST(SectionMapHeaders, AcceptsOnlyCompleteHeaders) {
 }
 
 TEST(SectionMapHeaders, ReadsTheFieldsItUses) {
-  ImageSpec spec = testpe::TwoSectionSpec(0x1000, 0x2000);
-  spec.entryPointRva = 0x1234;
-  spec.imageBase = 0x10000000;
+  ImageLayout layout = testpe::TwoSectionLayout(0x1000, 0x2000);
+  layout.entryPointRva = 0x1234;
+  layout.imageBase = 0x10000000;
   CSectionMap map;
-  ASSERT_TRUE(ReadHeadersOf(PeImage::Build(spec).bytes(), &map));
+  ASSERT_TRUE(ReadHeadersOf(PeImage::Build(layout).bytes(), &map));
   EXPECT_EQ(map.m_entryPointRva, 0x1234u);
   EXPECT_EQ(map.m_imageBase, 0x10000000u);
   EXPECT_EQ(map.m_sectionCount, 2u);
@@ -76,9 +76,9 @@ TEST(SectionMapHeaders, ReadsTheFieldsItUses) {
 // A negative e_lfanew makes the seek fail; the read goes on where the stream was, right
 // behind the DOS header, identically in both builds.
 TEST(SectionMapHeaders, NegativeLfanewReadsOnBehindTheDosHeader) {
-  ImageSpec spec = testpe::TwoSectionSpec();
-  spec.lfanew = 64;
-  std::vector<uint8_t> bytes = PeImage::Build(spec).bytes();
+  ImageLayout layout = testpe::TwoSectionLayout();
+  layout.lfanew = 64;
+  std::vector<uint8_t> bytes = PeImage::Build(layout).bytes();
   for (uint32_t lfanew : {0xFFFFFFFFu, 0x80000000u}) {
     for (int k = 0; k < 4; ++k) bytes[0x3C + k] = static_cast<uint8_t>(lfanew >> (8 * k));
     CSectionMap map;
@@ -88,11 +88,11 @@ TEST(SectionMapHeaders, NegativeLfanewReadsOnBehindTheDosHeader) {
 }
 
 TEST(SectionMapHeaders, NoSectionsMapsEveryRvaToItself) {
-  ImageSpec spec;
-  spec.sections.clear();
-  spec.fileSize = 0x200;
+  ImageLayout layout;
+  layout.sections.clear();
+  layout.fileSize = 0x200;
   CSectionMap map;
-  ASSERT_TRUE(ReadHeadersOf(PeImage::Build(spec).bytes(), &map));
+  ASSERT_TRUE(ReadHeadersOf(PeImage::Build(layout).bytes(), &map));
   EXPECT_EQ(map.m_lowestVirtualAddress, 0xFFFFFFFFu);
   uint32_t index = 77;
   EXPECT_EQ(map.RvaToFileOffset(0x12345678, &index), 0x12345678u);
@@ -103,13 +103,13 @@ TEST(SectionMapHeaders, NoSectionsMapsEveryRvaToItself) {
 
 // More sections than the table holds: all headers must be there, only the first 64 map.
 TEST(SectionMapHeaders, KeepsTheFirst64Sections) {
-  ImageSpec spec;
-  spec.lfanew = 0x40;
+  ImageLayout layout;
+  layout.lfanew = 0x40;
   for (uint32_t i = 0; i < 100; ++i) {
-    spec.sections.push_back(SectionSpec{"s", 0x10000 + 0x1000 * i, 0x1000, 0x2000, 0x100,
+    layout.sections.push_back(SectionLayout{"s", 0x10000 + 0x1000 * i, 0x1000, 0x2000, 0x100,
                                         testpe::kScnData});
   }
-  std::vector<uint8_t> bytes = PeImage::Build(spec).bytes();
+  std::vector<uint8_t> bytes = PeImage::Build(layout).bytes();
   CSectionMap map;
   ASSERT_TRUE(ReadHeadersOf(bytes, &map));
   EXPECT_EQ(map.m_sectionCount, 100u);
@@ -131,15 +131,15 @@ struct MapCase {
 };
 
 TEST(SectionMapRva, MapsByRawExtentLastSectionWins) {
-  ImageSpec spec;
-  spec.sections = {
-      SectionSpec{"a", 0x1000, 0x3000, 0x400, 0x1000, testpe::kScnCode},
-      SectionSpec{"b", 0x1800, 0x1000, 0x2000, 0x400, testpe::kScnData},  // overlaps a
-      SectionSpec{"c", 0x4000, 0x1000, 0x3000, 0, testpe::kScnData},     // no raw data
+  ImageLayout layout;
+  layout.sections = {
+      SectionLayout{"a", 0x1000, 0x3000, 0x400, 0x1000, testpe::kScnCode},
+      SectionLayout{"b", 0x1800, 0x1000, 0x2000, 0x400, testpe::kScnData},  // overlaps a
+      SectionLayout{"c", 0x4000, 0x1000, 0x3000, 0, testpe::kScnData},     // no raw data
   };
-  spec.fileSize = 0x3000;
+  layout.fileSize = 0x3000;
   CSectionMap map;
-  ASSERT_TRUE(ReadHeadersOf(PeImage::Build(spec).bytes(), &map));
+  ASSERT_TRUE(ReadHeadersOf(PeImage::Build(layout).bytes(), &map));
   const uint32_t kUnchanged = 99;
   const MapCase cases[] = {
       {0x0FFF, 0x0FFF, kUnchanged},  // header area: one to one, index untouched
@@ -163,11 +163,11 @@ TEST(SectionMapRva, MapsByRawExtentLastSectionWins) {
 
 // A section whose address plus size wraps past 2^32 holds nothing above the wrap point.
 TEST(SectionMapRva, WrappingSectionEnd) {
-  ImageSpec spec;
-  spec.sections = {SectionSpec{"w", 0xFFFFF000, 0x2000, 0x400, 0x2000, testpe::kScnData}};
-  spec.fileSize = 0x600;
+  ImageLayout layout;
+  layout.sections = {SectionLayout{"w", 0xFFFFF000, 0x2000, 0x400, 0x2000, testpe::kScnData}};
+  layout.fileSize = 0x600;
   CSectionMap map;
-  ASSERT_TRUE(ReadHeadersOf(PeImage::Build(spec).bytes(), &map));
+  ASSERT_TRUE(ReadHeadersOf(PeImage::Build(layout).bytes(), &map));
   uint32_t index = 5;
   EXPECT_EQ(map.RvaToFileOffset(0xFFFFF800, &index), 0u);
   EXPECT_EQ(index, 5u);

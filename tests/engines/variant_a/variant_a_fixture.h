@@ -35,9 +35,9 @@ struct Sample {
 };
 
 inline Sample MakeSample(const testpe::VariantAInfection& inf = DefaultInfection(),
-                         const testpe::ImageSpec& spec = testpe::TwoSectionSpec(0x1000, kDataRaw)) {
+                         const testpe::ImageLayout& layout = testpe::TwoSectionLayout(0x1000, kDataRaw)) {
   Sample s;
-  s.image = testpe::PeImage::Build(spec);
+  s.image = testpe::PeImage::Build(layout);
   for (size_t i = kTextOffset; i < kTextOffset + 0x1000 && i < s.image.size(); ++i) {
     s.image.bytes()[i] = static_cast<uint8_t>(0x90 + i % 7);  // host code stand-in
   }

@@ -113,7 +113,7 @@ TEST(VariantBLocator, LaterCandidateAfterAFailedKeySearch) {
   const uint32_t extra = 0x8000;
   const uint32_t oldEnd = static_cast<uint32_t>(image.size());
   image.bytes().resize(oldEnd + extra, 0x5A);
-  testpe::SectionSpec last = image.Section(s.planted.lastSection);
+  testpe::SectionLayout last = image.Section(s.planted.lastSection);
   last.rawSize += extra;
   last.virtualSize += extra;
   image.SetSection(s.planted.lastSection, last);
@@ -140,12 +140,12 @@ TEST(VariantBLocator, BodyAreaRoundedDownToFileAlignment) {
     uint32_t alignment, targetInSection;
   } cases[] = {{0x200, 0}, {0x200, 0x1FF}, {0x1000, 0x301}, {1, 0}, {0x10, 0xF}};
   for (const Case& c : cases) {
-    testpe::ImageSpec spec = testpe::TwoSectionSpec(kTextRaw, kDataRaw);
-    spec.fileAlignment = c.alignment;
+    testpe::ImageLayout layout = testpe::TwoSectionLayout(kTextRaw, kDataRaw);
+    layout.fileAlignment = c.alignment;
     VariantBInfection inf;
     inf.targetInSection = c.targetInSection;
     inf.markerPos = c.targetInSection + 3;  // behind the target, inside the first 1019 bytes
-    const Sample s = MakeSample(inf, spec);
+    const Sample s = MakeSample(inf, layout);
     EngineOnFile f(s.image.bytes());
     EXPECT_EQ(f.Detect(), "found") << c.alignment << "/" << c.targetInSection;
     EXPECT_EQ(f.engine->m_bodyAreaOffset, s.planted.bodyAreaOffset) << c.alignment;
@@ -182,12 +182,12 @@ TEST(VariantBLocator, MarkerPositionsAndAreaLengths) {
       {"area of 29187 bytes", 0, 29187, 0, "not found", 0},
   };
   for (const Case& c : cases) {
-    testpe::ImageSpec spec = testpe::TwoSectionSpec(kTextRaw, kDataRaw);
+    testpe::ImageLayout layout = testpe::TwoSectionLayout(kTextRaw, kDataRaw);
     VariantBInfection inf;
     inf.markerPos = c.markerPos;
     inf.rawSize = c.rawSize;
     inf.tailBytes = c.tail;
-    const Sample s = MakeSample(inf, spec);
+    const Sample s = MakeSample(inf, layout);
     EngineOnFile f(s.image.bytes());
     EXPECT_EQ(f.Detect(), c.expected) << c.name;
     if (c.length != 0) {

@@ -84,9 +84,9 @@ TEST(CleanFileB, KeySourceFollowsTheMarker) {
 
 TEST(CleanFileB, RestoreRunsPastTheEntrySectionsRawData) {
   // The entry point 100 bytes before .text's raw end: the 512 bytes cover .data's start.
-  testpe::ImageSpec spec = testpe::TwoSectionSpec(kTextRaw, kDataRaw);
-  spec.entryPointRva = 0x1000 + kTextRaw - 100;
-  const Sample s = MakeSample(VariantBInfection(), spec);
+  testpe::ImageLayout layout = testpe::TwoSectionLayout(kTextRaw, kDataRaw);
+  layout.entryPointRva = 0x1000 + kTextRaw - 100;
+  const Sample s = MakeSample(VariantBInfection(), layout);
   ExpectRepaired(s, "entry near the end of its section");
 }
 

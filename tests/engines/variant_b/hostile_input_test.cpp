@@ -115,13 +115,13 @@ TEST(VariantBHostile, DamagedHeaders) {
 // 65534 sections in the table and the infection in a 65535th: the table is read whole and
 // every lookup walks it.
 TEST(VariantBHostile, SixtyFiveThousandSections) {
-  testpe::ImageSpec spec;
-  spec.lfanew = 0x40;
-  const uint32_t headerEnd = spec.lfanew + 248 + 40 * 65535;
+  testpe::ImageLayout layout;
+  layout.lfanew = 0x40;
+  const uint32_t headerEnd = layout.lfanew + 248 + 40 * 65535;
   const uint32_t textRaw = (headerEnd + 0x1FF) / 0x200 * 0x200;
-  spec.sections.push_back(testpe::SectionSpec{".text", 0x1000, 0x1000, textRaw, 0x1000, testpe::kScnCode});
-  for (int k = 1; k < 65534; ++k) spec.sections.push_back(testpe::SectionSpec{"", 0, 0, 0, 0, 0});
-  const Sample s = MakeSample(testpe::VariantBInfection(), spec);
+  layout.sections.push_back(testpe::SectionLayout{".text", 0x1000, 0x1000, textRaw, 0x1000, testpe::kScnCode});
+  for (int k = 1; k < 65534; ++k) layout.sections.push_back(testpe::SectionLayout{"", 0, 0, 0, 0, 0});
+  const Sample s = MakeSample(testpe::VariantBInfection(), layout);
   ASSERT_EQ(s.image.SectionCount(), 65535u);
   std::vector<uint8_t> after;
   EXPECT_EQ(CleanBytes(s.image.bytes(), &after), "VERDICT_CLEANED");

@@ -107,7 +107,7 @@ const Damage kDamage[] = {
     {"entry point 511 bytes before the end",
      [](PeImage& i) {
        const unsigned last = i.SectionCount() - 1u;
-       testpe::SectionSpec s = i.Section(last);
+       testpe::SectionLayout s = i.Section(last);
        i.SetLe32(i.OptionalOffset() + 16, s.virtualAddress + s.rawSize - 511);
      },
      "ERR_READ_FAILED"},

@@ -23,9 +23,9 @@ struct Sample {
   testpe::PlantedB planted;
 };
 
-inline testpe::PeImage HostImage(const testpe::ImageSpec& spec = testpe::TwoSectionSpec(kTextRaw, kDataRaw)) {
-  testpe::PeImage image = testpe::PeImage::Build(spec);
-  const testpe::SectionSpec text = image.Section(0);
+inline testpe::PeImage HostImage(const testpe::ImageLayout& layout = testpe::TwoSectionLayout(kTextRaw, kDataRaw)) {
+  testpe::PeImage image = testpe::PeImage::Build(layout);
+  const testpe::SectionLayout text = image.Section(0);
   for (size_t i = text.rawOffset; i < text.rawOffset + text.rawSize && i < image.size(); ++i) {
     image.bytes()[i] = static_cast<uint8_t>(0x40 + i % 13);  // host code stand-in
   }
@@ -33,9 +33,9 @@ inline testpe::PeImage HostImage(const testpe::ImageSpec& spec = testpe::TwoSect
 }
 
 inline Sample MakeSample(const testpe::VariantBInfection& inf = testpe::VariantBInfection(),
-                         const testpe::ImageSpec& spec = testpe::TwoSectionSpec(kTextRaw, kDataRaw)) {
+                         const testpe::ImageLayout& layout = testpe::TwoSectionLayout(kTextRaw, kDataRaw)) {
   Sample s;
-  s.image = HostImage(spec);
+  s.image = HostImage(layout);
   EXPECT_TRUE(testpe::PlantVariantB(s.image, inf, &s.planted));
   return s;
 }

@@ -13,12 +13,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string dir = argv[1];
-  testpe::ImageSpec spec = testpe::TwoSectionSpec(0x1000, 0x9000);
-  testfs::WriteAll(dir + "/clean.bin", testpe::PeImage::Build(spec).bytes());
+  testpe::ImageLayout layout = testpe::TwoSectionLayout(0x1000, 0x9000);
+  testfs::WriteAll(dir + "/clean.bin", testpe::PeImage::Build(layout).bytes());
   const uint32_t bodyOffsets[] = {0, 0x11, 0x7000};
   int n = 0;
   for (uint32_t bodyOffset : bodyOffsets) {
-    testpe::PeImage image = testpe::PeImage::Build(spec);
+    testpe::PeImage image = testpe::PeImage::Build(layout);
     testpe::VariantAInfection inf;
     inf.callPosition = static_cast<uint32_t>(n * 100);
     inf.cellRva = 0x2000;

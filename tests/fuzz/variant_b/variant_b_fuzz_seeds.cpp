@@ -10,7 +10,7 @@
 namespace {
 
 testpe::PeImage Host() {
-  testpe::PeImage image = testpe::PeImage::Build(testpe::TwoSectionSpec(0x1000, 0x1000));
+  testpe::PeImage image = testpe::PeImage::Build(testpe::TwoSectionLayout(0x1000, 0x1000));
   for (size_t i = 0x400; i < 0x1400; ++i) image.bytes()[i] = static_cast<uint8_t>(0x40 + i % 13);
   return image;
 }
