@@ -17,9 +17,20 @@ as_user=()
 home=${HOME:-/tmp}
 if [ "$(id -u)" -eq 0 ] && [ "${QC_WINE_AS_CALLER:-0}" != 1 ] && id qcwine >/dev/null 2>&1; then
   as_user=(runuser -u qcwine --)
+fi
+# A checkout the Wine user cannot reach (a folder only root may enter): Wine runs as the
+# caller, and says so to the programs, whose read-only checks then cannot hold.
+if [ ${#as_user[@]} -gt 0 ] && [ -f "${1:-}" ] && ! "${as_user[@]}" test -r "$1"; then
+  echo "wine-run: $1 is not readable by qcwine; running Wine as $(id -un)" >&2
+  as_user=()
+  export QC_WINE_AS_ROOT=1
+fi
+if [ ${#as_user[@]} -gt 0 ]; then
   home="$prefix.home"
   mkdir -p "$prefix" "$home"
   [ "$(stat -c %U "$prefix")" = qcwine ] || chown -R qcwine: "$prefix" "$home"
+elif [ "$(id -u)" -eq 0 ] && [ -d "$prefix" ] && [ "$(stat -c %u "$prefix")" != 0 ]; then
+  chown -R root: "$prefix"  # Wine refuses a prefix that another user owns
 fi
 
 run() {

@@ -128,6 +128,15 @@ bool SetTestAttributes(const std::string& path, unsigned long attributes) {
   return SetFileAttributesA(path.c_str(), wanted) != 0;
 }
 
+bool WineRunsAsRoot() {
+#ifdef _WIN32
+  const char* flag = std::getenv("QC_WINE_AS_ROOT");
+  return flag != nullptr && flag[0] == '1';
+#else
+  return false;
+#endif
+}
+
 std::string HostPath(const std::string& unixPath) {
 #ifdef _WIN32
   std::string p = "Z:" + unixPath;

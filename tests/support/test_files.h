@@ -30,6 +30,10 @@ bool Exists(const std::string& path);
 // system can no longer be recorded once the file is read-only, so they are set first.
 bool SetTestAttributes(const std::string& path, unsigned long attributes);
 
+// True when the Windows tests run under Wine as root (see tools/wine-run.sh): then every
+// file can be written, whatever its read-only attribute says.
+bool WineRunsAsRoot();
+
 // The path under which a program of this build sees a file of the build machine: itself
 // natively, "Z:" and backslashes under Wine.
 std::string HostPath(const std::string& unixPath);
