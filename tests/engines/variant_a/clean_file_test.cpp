@@ -2,6 +2,7 @@
 #include "tests/engines/variant_a/variant_a_fixture.h"
 
 #include "platform/win32_api.h"
+#include "tests/support/file_holder.h"
 
 using namespace variant_a_test;
 using testpe::PeImage;
@@ -196,7 +197,7 @@ TEST(CleanFileA, ClearsReadOnlyAndHiddenToRepair) {
 }
 
 #ifdef _WIN32
-// A file that another handle holds the way a running program's image is held (readable by
+// A file that another process holds the way a running program's image is held (readable by
 // others, not writable) cannot be repaired in place: VERDICT_LOCKED, content unchanged,
 // read-only and hidden already cleared.
 TEST(CleanFileA, LockedFile) {
@@ -206,12 +207,12 @@ TEST(CleanFileA, LockedFile) {
   ASSERT_TRUE(testfs::WriteAll(path, s.image.bytes()));
   ASSERT_TRUE(testfs::SetTestAttributes(
       path, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
-  HANDLE holder = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              0, nullptr);
-  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
-  EXPECT_STREQ(VerdictName(CleanFileA(path.c_str())), "VERDICT_LOCKED");
-  EXPECT_EQ(GetFileAttributesA(path.c_str()), static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE));
-  CloseHandle(holder);
+  {
+    testfs::FileHolder holder(path, /*shareRead=*/true);
+    ASSERT_TRUE(holder.holding());
+    EXPECT_STREQ(VerdictName(CleanFileA(path.c_str())), "VERDICT_LOCKED");
+    EXPECT_EQ(GetFileAttributesA(path.c_str()), static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE));
+  }
   std::vector<uint8_t> after;
   ASSERT_TRUE(testfs::ReadAll(path, &after));
   EXPECT_EQ(testfs::FirstDifference(after, s.image.bytes()), -1);
@@ -225,10 +226,11 @@ TEST(CleanFileA, ExclusivelyHeldFileIsUnreadableAndKeepsItsAttributes) {
   ASSERT_TRUE(testfs::WriteAll(path, MakeSample().image.bytes()));
   const DWORD attributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE;
   ASSERT_TRUE(testfs::SetTestAttributes(path, attributes));
-  HANDLE holder = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
-  EXPECT_STREQ(VerdictName(CleanFileA(path.c_str())), "VERDICT_UNREADABLE");
-  CloseHandle(holder);
+  {
+    testfs::FileHolder holder(path, /*shareRead=*/false);
+    ASSERT_TRUE(holder.holding());
+    EXPECT_STREQ(VerdictName(CleanFileA(path.c_str())), "VERDICT_UNREADABLE");
+  }
   EXPECT_EQ(GetFileAttributesA(path.c_str()), attributes);
   SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
 }

@@ -4,6 +4,7 @@
 
 #include "platform/win32_api.h"
 #include "tests/engines/variant_b/variant_b_fixture.h"
+#include "tests/support/file_holder.h"
 
 using namespace variant_b_test;
 using testpe::PeImage;
@@ -212,7 +213,7 @@ TEST(CleanFileB, WritableFileKeepsItsAttributes) {
 }
 #endif
 
-// Held open as a running program's image is: readable by others, not writable. Detection
+// Held open by another process as a running program's image is: readable by others, not writable. Detection
 // reads it; both exclusive opens of the repair fail. Natively the hold goes through our own
 // CreateFileA, whose share model is what the engine's opens meet.
 TEST(CleanFileB, FileHeldOpenIsLocked) {
@@ -221,14 +222,14 @@ TEST(CleanFileB, FileHeldOpenIsLocked) {
   const std::string path = dir.File("held.exe");
   ASSERT_TRUE(testfs::WriteAll(path, s.image.bytes()));
   ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
-  HANDLE holder = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
-  EXPECT_STREQ(VerdictName(CleanFileB(path.c_str())), "VERDICT_LOCKED");
-  const DWORD attributes = GetFileAttributesA(path.c_str());
-  EXPECT_EQ(attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN), 0u)
-      << "cleared before the second attempt and not put back";
-  CloseHandle(holder);
+  {
+    testfs::FileHolder holder(path, /*shareRead=*/true);  // another process
+    ASSERT_TRUE(holder.holding());
+    EXPECT_STREQ(VerdictName(CleanFileB(path.c_str())), "VERDICT_LOCKED");
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    EXPECT_EQ(attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN), 0u)
+        << "cleared before the second attempt and not put back";
+  }
   std::vector<uint8_t> after;
   ASSERT_TRUE(testfs::ReadAll(path, &after));
   EXPECT_EQ(testfs::FirstDifference(after, s.image.bytes()), -1) << "a locked file is not changed";
