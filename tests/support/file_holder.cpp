@@ -3,8 +3,7 @@
 #ifdef _WIN32
 #include <windows.h>
 
-#include <vector>
-
+#include "tests/support/run_program.h"
 #include "tests/support/test_files.h"
 #else
 #include <csignal>
@@ -29,24 +28,16 @@ FileHolder::FileHolder(const std::string& path, bool shareRead) {
   }
   SetHandleInformation(inWrite, HANDLE_FLAG_INHERIT, 0);
   SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
-  STARTUPINFOA si = {};
-  si.cb = sizeof si;
-  si.dwFlags = STARTF_USESTDHANDLES;
-  si.hStdInput = inRead;
-  si.hStdOutput = outWrite;
-  si.hStdError = outWrite;
-  PROCESS_INFORMATION pi = {};
-  const std::string program = HostPath(QC_HOLD_FILE_EXE);
-  std::string commandLine = "\"" + program + "\" \"" + path + "\" " + (shareRead ? "1" : "0");
-  std::vector<char> cmd(commandLine.begin(), commandLine.end());
-  cmd.push_back('\0');
-  const BOOL started = CreateProcessA(program.c_str(), cmd.data(), nullptr, nullptr, TRUE, 0,
-                                      nullptr, nullptr, &si, &pi);
+  HANDLE thread = nullptr;
+  HANDLE process = nullptr;
+  const bool started = StartWithHandles(HostPath(QC_HOLD_FILE_EXE),
+                                        "\"" + path + "\" " + (shareRead ? "1" : "0"), inRead,
+                                        outWrite, &process, &thread);
   CloseHandle(inRead);
   CloseHandle(outWrite);
   if (started) {
-    CloseHandle(pi.hThread);
-    process_ = pi.hProcess;
+    CloseHandle(thread);
+    process_ = process;
     input_ = inWrite;
     char answer[8] = {};
     DWORD n = 0;

@@ -6,6 +6,28 @@
 
 namespace testfs {
 
+bool StartWithHandles(const std::string& program, const std::string& arguments, void* input,
+                      void* output, void** process, void** thread) {
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdInput = input;
+  si.hStdOutput = output;
+  si.hStdError = output;
+  PROCESS_INFORMATION pi = {};
+  std::string commandLine = "\"" + program + "\"";
+  if (!arguments.empty()) commandLine += " " + arguments;
+  std::vector<char> cmd(commandLine.begin(), commandLine.end());
+  cmd.push_back('\0');
+  if (!CreateProcessA(program.c_str(), cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                      &si, &pi)) {
+    return false;
+  }
+  *process = pi.hProcess;
+  *thread = pi.hThread;
+  return true;
+}
+
 bool RunAndCapture(const std::string& program, std::string* output, unsigned long* exitCode,
                    unsigned long timeoutMs) {
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
@@ -14,18 +36,9 @@ bool RunAndCapture(const std::string& program, std::string* output, unsigned lon
   if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return false;
   SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
 
-  STARTUPINFOA si = {};
-  si.cb = sizeof si;
-  si.dwFlags = STARTF_USESTDHANDLES;
-  si.hStdOutput = writeEnd;
-  si.hStdError = writeEnd;
-  si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
   PROCESS_INFORMATION pi = {};
-  std::string commandLine = "\"" + program + "\"";
-  std::vector<char> cmd(commandLine.begin(), commandLine.end());
-  cmd.push_back('\0');
-  BOOL started = CreateProcessA(program.c_str(), cmd.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                nullptr, &si, &pi);
+  const bool started = StartWithHandles(program, "", GetStdHandle(STD_INPUT_HANDLE), writeEnd,
+                                        &pi.hProcess, &pi.hThread);
   CloseHandle(writeEnd);
   if (!started) {
     CloseHandle(readEnd);

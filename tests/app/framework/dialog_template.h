@@ -35,14 +35,7 @@ class DialogTemplate {
 
   DialogTemplate& Add(WORD id, WORD classAtom, const char* text, DWORD style, short x, short y,
                       short cx, short cy) {
-    AlignDword();
-    PutDword(style | WS_CHILD | WS_VISIBLE);
-    PutDword(0);
-    PutShort(x);
-    PutShort(y);
-    PutShort(cx);
-    PutShort(cy);
-    words_.push_back(id);
+    PutItemHeader(id, style, x, y, cx, cy);
     words_.push_back(0xFFFF);
     words_.push_back(classAtom);
     PutText(text);
@@ -54,14 +47,7 @@ class DialogTemplate {
   // A control of a registered class given by name (e.g. "SysListView32").
   DialogTemplate& AddNamed(WORD id, const char* className, const char* text, DWORD style, short x,
                            short y, short cx, short cy) {
-    AlignDword();
-    PutDword(style | WS_CHILD | WS_VISIBLE);
-    PutDword(0);
-    PutShort(x);
-    PutShort(y);
-    PutShort(cx);
-    PutShort(cy);
-    words_.push_back(id);
+    PutItemHeader(id, style, x, y, cx, cy);
     PutText(className);
     PutText(text);
     words_.push_back(0);
@@ -72,6 +58,17 @@ class DialogTemplate {
   const DLGTEMPLATE* get() const { return reinterpret_cast<const DLGTEMPLATE*>(words_.data()); }
 
  private:
+  // What every item starts with: style, no extended style, placement and id.
+  void PutItemHeader(WORD id, DWORD style, short x, short y, short cx, short cy) {
+    AlignDword();
+    PutDword(style | WS_CHILD | WS_VISIBLE);
+    PutDword(0);
+    PutShort(x);
+    PutShort(y);
+    PutShort(cx);
+    PutShort(cy);
+    words_.push_back(id);
+  }
   void PutDword(DWORD v) {
     words_.push_back(LOWORD(v));
     words_.push_back(HIWORD(v));
