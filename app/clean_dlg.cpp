@@ -17,9 +17,16 @@ BEGIN_MESSAGE_MAP(CCleanDlg, CDialog)
   ON_WM_QUERYDRAGICON()
   // void OnSelectTarget()
   ON_BN_CLICKED(IDC_SELECT_TARGET, OnSelectTarget)
+  // LRESULT OnScanButtons(WPARAM wParam, LPARAM lParam)
+  ON_MESSAGE(WM_SCAN_BUTTONS, OnScanButtons)
 END_MESSAGE_MAP()
 
-CCleanDlg::CCleanDlg(CWnd* pParent) : CDialog(IDD, pParent), m_bStop(0) {
+CCleanDlg::CCleanDlg(CWnd* pParent)
+    : CDialog(IDD, pParent),
+      m_bStop(0),
+      m_scanView(*this),
+      m_scan(m_scanView, m_bStop, ScanRunServices()),
+      m_bScanRunning(0) {
   std::memset(m_szTargetPath, 0, sizeof m_szTargetPath);
   m_strStatus = "";
   m_hIcon = ::LoadIconA(AfxGetInstanceHandle(), MAKEINTRESOURCEA(IDR_MAINFRAME));
@@ -28,7 +35,12 @@ CCleanDlg::CCleanDlg(CWnd* pParent) : CDialog(IDD, pParent), m_bStop(0) {
   m_nPlatform = PLATFORM_OTHER;  // set for real in OnInitDialog
 }
 
-CCleanDlg::~CCleanDlg() = default;
+CCleanDlg::~CCleanDlg() {
+  // Whatever ended the dialog, the run's thread must be done with it before it goes.
+  m_bStop = 1;
+  WaitForScanToStop();
+  if (g_pMainDlg == this) g_pMainDlg = nullptr;
+}
 
 void CCleanDlg::DoDataExchange(CDataExchange* pDX) {
   CDialog::DoDataExchange(pDX);
@@ -123,14 +135,11 @@ void CCleanDlg::OnSelectTarget() {
   }
 }
 
-void CCleanDlg::OnOK() {
-  // Scan: the scan run starts its worker thread here. Until then Scan does nothing, and in
-  // particular does not close the dialog (the base OnOK is never called).
-}
-
 void CCleanDlg::OnCancel() {
   if (MessageBox("Are you sure you want to exit ?", "Information", MB_YESNO | MB_ICONEXCLAMATION) == IDYES) {
     m_bStop = 1;
+    // The file under examination is finished first; the run then ends without a word.
+    WaitForScanToStop();
     CDialog::OnCancel();
   }
 }

@@ -5,16 +5,15 @@
 
 #include <atomic>
 
+#include "app/dialog_scan_view.h"
 #include "app/hyperlink/hyperlink.h"
 #include "framework/framework.h"
 #include "res/resource.h"
+#include "scan/platform_family.h"
+#include "scan/scan_run.h"
 
-// Platform family, set once when the dialog starts.
-enum : short {
-  PLATFORM_OTHER = 0,
-  PLATFORM_WIN9X = 1,  // Windows 95/98/Me
-  PLATFORM_NT = 2,     // Windows NT family
-};
+// Sent by the scan run's thread: enable (wParam TRUE) or disable Scan and Select Target.
+constexpr UINT WM_SCAN_BUTTONS = WM_APP + 0x51;
 
 class CCleanDlg : public CDialog {
  public:
@@ -37,6 +36,13 @@ class CCleanDlg : public CDialog {
   std::atomic<int> m_bStop;    // raised by a confirmed Exit on this thread, read by the worker
   HICON m_hIcon;
 
+  // The scan run (scan/); these members hand each step to it.
+  void ScanDirectory(char* path);
+  void ScanFile(const char* path);
+  int ScheduleCleanAtRestart(const char* path, VirusVariant variant);
+  // True from the press of Scan until the run's thread has left the dialog alone for good.
+  bool IsScanRunning() const { return m_bScanRunning.load() != 0; }
+
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
   BOOL OnInitDialog() override;
@@ -47,9 +53,28 @@ class CCleanDlg : public CDialog {
   void OnPaint();
   HCURSOR OnQueryDragIcon();
   void OnSelectTarget();
+  LRESULT OnScanButtons(WPARAM wParam, LPARAM lParam);
 
   DECLARE_MESSAGE_MAP()
+
+ private:
+  friend UINT ScanThreadProc(LPVOID pParam);
+  friend class CDialogScanView;
+
+  // Scan and Select Target; the focus never stays on a disabled button, and goes back to Scan
+  // when they are enabled again. User-interface thread only.
+  void SetScanButtons(BOOL bEnable);
+  static ScanServices ScanRunServices();
+  // Waits, answering the run thread's messages, until the run has let go of the dialog.
+  void WaitForScanToStop();
+
+  CDialogScanView m_scanView;
+  CScanRun m_scan;
+  std::atomic<int> m_bScanRunning;
 };
+
+// The scan run's thread: the dialog is the parameter. Returns 1.
+UINT ScanThreadProc(LPVOID pParam);
 
 // The one main dialog, set by the worker at the start of each run.
 extern CCleanDlg* g_pMainDlg;

@@ -210,3 +210,64 @@ BOOL SetFileAttributesA(LPCSTR fileName, DWORD fileAttributes) {
   if (chmod(fileName, mode) != 0) return Fail(ErrorFromErrno(errno));
   return TRUE;
 }
+
+BOOL CopyFileA(LPCSTR existingFileName, LPCSTR newFileName, BOOL failIfExists) {
+  if (existingFileName == nullptr || newFileName == nullptr) return Fail(ERROR_INVALID_PARAMETER);
+  HANDLE source = CreateFileA(existingFileName, GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+  if (source == INVALID_HANDLE_VALUE) return FALSE;
+  struct stat st;
+  int sourceFd = -1;
+  FdFromHandle(source, &sourceFd);
+  if (fstat(sourceFd, &st) != 0) {
+    CloseHandle(source);
+    return Fail(ErrorFromErrno(errno));
+  }
+  if (failIfExists) {
+    struct stat existing;
+    if (stat(newFileName, &existing) == 0) {
+      CloseHandle(source);
+      return Fail(ERROR_FILE_EXISTS);
+    }
+  }
+  HANDLE target = CreateFileA(newFileName, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (target == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    CloseHandle(source);
+    return Fail(error);
+  }
+  bool ok = true;
+  char buffer[65536];
+  for (;;) {
+    DWORD got = 0, put = 0;
+    if (!ReadFile(source, buffer, sizeof buffer, &got, nullptr)) {
+      ok = false;
+      break;
+    }
+    if (got == 0) break;
+    if (!WriteFile(target, buffer, got, &put, nullptr) || put != got) {
+      ok = false;
+      break;
+    }
+  }
+  const DWORD error = ok ? ERROR_SUCCESS : GetLastError();
+  CloseHandle(source);
+  if (!CloseHandle(target)) ok = false;
+  if (!ok) {
+    unlink(newFileName);
+    return Fail(error != ERROR_SUCCESS ? error : ERROR_INVALID_PARAMETER);
+  }
+  // The copy carries the source's read-only attribute, as on Windows.
+  if (!HasOwnerWrite(st)) SetFileAttributesA(newFileName, FILE_ATTRIBUTE_READONLY);
+  t_lastError = ERROR_SUCCESS;
+  return TRUE;
+}
+
+BOOL DeleteFileA(LPCSTR fileName) {
+  struct stat st;
+  if (fileName == nullptr || lstat(fileName, &st) != 0) return Fail(ErrorFromErrno(errno));
+  if (S_ISDIR(st.st_mode) || !HasOwnerWrite(st)) return Fail(ERROR_ACCESS_DENIED);
+  if (unlink(fileName) != 0) return Fail(ErrorFromErrno(errno));
+  t_lastError = ERROR_SUCCESS;
+  return TRUE;
+}

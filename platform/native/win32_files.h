@@ -67,6 +67,7 @@ typedef OVERLAPPED* LPOVERLAPPED;
 #define FILE_ATTRIBUTE_NORMAL 0x00000080u
 
 #define ERROR_SUCCESS 0u
+#define ERROR_FILE_EXISTS 80u
 #define ERROR_FILE_NOT_FOUND 2u
 #define ERROR_ACCESS_DENIED 5u
 #define ERROR_INVALID_HANDLE 6u
@@ -86,5 +87,10 @@ DWORD SetFilePointer(HANDLE file, LONG distanceToMove, PLONG distanceToMoveHigh,
 BOOL CloseHandle(HANDLE object);
 DWORD GetFileAttributesA(LPCSTR fileName);
 BOOL SetFileAttributesA(LPCSTR fileName, DWORD fileAttributes);
+// Copies the content and the read-only attribute; an existing read-only destination is
+// refused, as on Windows. A copy that fails part way leaves no destination behind.
+BOOL CopyFileA(LPCSTR existingFileName, LPCSTR newFileName, BOOL failIfExists);
+// Removes a file; a read-only file or a directory is refused, as on Windows.
+BOOL DeleteFileA(LPCSTR fileName);
 DWORD GetLastError();
 void SetLastError(DWORD errorCode);

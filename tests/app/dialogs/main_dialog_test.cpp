@@ -171,11 +171,6 @@ TEST(MainDialog, SelectTargetTakesFoldersAndDriveRootsAndIgnoresTheRest) {
     for (size_t i = length; i < sizeof dlg.m_szTargetPath; ++i) zeros = zeros && dlg.m_szTargetPath[i] == 0;
     EXPECT_TRUE(zeros);
 
-    // Until the scan run plugs in, Scan does nothing, and never closes the dialog.
-    Click(GetDlgItem(main, IDOK));
-    Sleep(300);
-    EXPECT_TRUE(IsWindowVisible(main));
-    EXPECT_TRUE(WindowDriver::FindOwnDialog("Information") == nullptr);
     Leave(main);
   });
   dlg.DoModal();

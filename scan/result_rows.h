@@ -1,0 +1,34 @@
+// The texts of the results list and the status line, and which rows a verdict gives.
+#pragma once
+
+#include "engines/common/scan_verdict.h"
+
+constexpr char STATUS_UNREADABLE[] = "unable to read file";
+constexpr char STATUS_CLEANED[] = "cleaned";
+constexpr char STATUS_CLEAN_FAILED[] = "unable to clean";
+constexpr char STATUS_CLEAN_AT_STARTUP[] = "will be cleaned at startup";
+
+constexpr char STATUS_LINE_SCANNING[] = "Scan files";
+constexpr char STATUS_LINE_COMPLETE[] = "System scan complete";
+
+constexpr char CLOSING_CAPTION[] = "Information";
+constexpr char CLOSING_RESTART_NEEDED[] =
+    "You need to restart your computer in order to complete the disinfection process.";
+constexpr char CLOSING_NOT_FOUND[] = "Win32.Quelder.A@mm was not found on selected path.";
+
+// "infected Win32.Quelder.A@mm" or "infected Win32.Quelder.B@mm".
+const char* VariantRowText(VirusVariant variant);
+
+// The closing message of a run with this many findings.
+const char* ClosingMessageText(int findings);
+
+// What one engine's verdict adds to the results.
+struct VerdictRows {
+  bool counts;          // a finding
+  bool deferred;        // infected but locked: the repaired copy replaces it at the next start
+  const char* outcome;  // the outcome row's status, or null for none
+  bool variantRow;      // the outcome row is followed by the variant row
+};
+
+// Unknown verdicts are treated as "not infected": no row, no count.
+VerdictRows RowsForVerdict(int verdict);

@@ -1,0 +1,62 @@
+#include "scan/scan_run.h"
+
+#include "scan/deferred_clean.h"
+#include "scan/result_rows.h"
+
+unsigned CScanRun::Run(char* target, short platform) {
+  // Whatever the restart did, the walk runs.
+  if (m_services.restartShell != nullptr) m_services.restartShell();
+  m_view.BeginRun();
+  m_view.ShowStatus(STATUS_LINE_SCANNING);
+  m_view.EnableScanButtons(false);
+
+  m_record.reset(m_services.newRecord != nullptr ? m_services.newRecord(platform) : nullptr);
+  ScanDirectory(target);
+  m_record.reset();
+
+  // The tool is closing: the window may be going, so nothing more is shown.
+  if (m_stop.load() != 0) return 1;
+  m_view.EnableScanButtons(true);
+  m_view.ShowStatus(STATUS_LINE_COMPLETE);
+  m_view.ShowClosingMessage(ClosingMessageText(m_view.Findings()));
+  return 1;
+}
+
+void CScanRun::ScanDirectory(char* path) { WalkDirectory(path, m_stop, *this); }
+
+void CScanRun::OnPathTooLong(const char* path) {
+  // Not examined; the user sees which file or folder was passed over.
+  m_view.AddRow(path, STATUS_UNREADABLE);
+}
+
+void CScanRun::ScanFile(const char* path) {
+  m_view.ShowFile(path);
+  const FileCheck check = CheckFile(path, m_services.engines);
+  const bool bothLocked = check.verdictA == VERDICT_LOCKED && check.examinedB &&
+                          check.verdictB == VERDICT_LOCKED;
+  Report(path, VARIANT_A, check.verdictA, bothLocked);
+  if (check.examinedB) Report(path, VARIANT_B, check.verdictB, bothLocked);
+}
+
+void CScanRun::Report(const char* path, VirusVariant variant, ScanVerdict verdict,
+                      bool bothLocked) {
+  const VerdictRows rows = RowsForVerdict(verdict);
+  if (rows.counts) m_view.CountFinding();
+  if (rows.deferred) {
+    if (!bothLocked) {
+      ScheduleCleanAtRestart(path, variant);
+    } else if (variant == VARIANT_A) {
+      // One copy repaired of both, one replacement: two separate ones would either undo the
+      // first repair or delete the file for good at the next start.
+      const VirusVariant both[] = {VARIANT_A, VARIANT_B};
+      CDeferredCleaner(m_services.engines, m_record.get(), m_view).Schedule(path, both, 2);
+    }
+    return;
+  }
+  if (rows.outcome != nullptr) m_view.AddRow(path, rows.outcome);
+  if (rows.variantRow) m_view.AddRow(path, VariantRowText(variant));
+}
+
+int CScanRun::ScheduleCleanAtRestart(const char* path, VirusVariant variant) {
+  return CDeferredCleaner(m_services.engines, m_record.get(), m_view).Schedule(path, &variant, 1);
+}

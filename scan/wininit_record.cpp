@@ -1,0 +1,27 @@
+#include "scan/wininit_record.h"
+
+#include <cstring>
+
+#include "platform/win32_api.h"
+
+bool WininitPathFor(const char* path, char (&out)[260]) {
+  out[0] = '\0';
+  const DWORD length = GetShortPathNameA(path, out, sizeof out);
+  if (length == 0 || length >= sizeof out) {
+    out[0] = '\0';
+    return false;
+  }
+  // A key or value that the profile reader would split or skip names another file.
+  if (std::strchr(out, '=') != nullptr || out[0] == ';' || out[0] == '[') {
+    out[0] = '\0';
+    return false;
+  }
+  return true;
+}
+
+bool CWininitRecord::Record(const char* path, const char* copy) {
+  char key[260];
+  char value[260];
+  if (!WininitPathFor(path, key) || !WininitPathFor(copy, value)) return false;
+  return WritePrivateProfileStringA("rename", key, value, "wininit.ini") != FALSE;
+}
