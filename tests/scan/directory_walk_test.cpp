@@ -1,0 +1,196 @@
+// The walk over real folder trees.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/win32_api.h"
+#include "scan/directory_walk.h"
+#include "tests/scan/tree_files.h"
+#include "tests/support/test_files.h"
+
+namespace {
+
+using scantree::Join;
+
+// Records what the walk hands on; raises the stop flag after `stopAfter` files when set.
+class RecordingVisitor : public CWalkVisitor {
+ public:
+  void OnFile(const char* path) override {
+    events.push_back(std::string("file:") + path);
+    if (stop != nullptr && ++files_ == stopAfter) stop->store(1);
+  }
+  void OnPathTooLong(const char* path) override { events.push_back(std::string("long:") + path); }
+
+  std::vector<std::string> events;
+  std::atomic<int>* stop = nullptr;
+  int stopAfter = 0;
+
+ private:
+  int files_ = 0;
+};
+
+std::vector<std::string> Walk(const std::string& target, RecordingVisitor& visitor,
+                              const std::atomic<int>& stop) {
+  std::vector<char> buffer(target.begin(), target.end());
+  buffer.push_back('\0');
+  WalkDirectory(buffer.data(), stop, visitor);
+  return visitor.events;
+}
+
+std::vector<std::string> Walk(const std::string& target) {
+  RecordingVisitor visitor;
+  const std::atomic<int> stop{0};
+  return Walk(target, visitor, stop);
+}
+
+std::vector<std::string> AsFileEvents(const std::vector<std::string>& paths) {
+  std::vector<std::string> events;
+  for (const std::string& p : paths) events.push_back("file:" + p);
+  return events;
+}
+
+// Files and folders mixed at three levels, with an empty folder, so that any listing order
+// puts some files after a subfolder.
+class WalkTree : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string& r = dir_.path();
+    for (const char* name : {"a.txt", "m.exe", "z.dat"}) ASSERT_TRUE(tree_.File(Join(r, name)));
+    ASSERT_TRUE(tree_.Dir(Join(r, "sub")));
+    ASSERT_TRUE(tree_.Dir(Join(r, "empty")));
+    ASSERT_TRUE(tree_.Dir(Join(r, "sub2")));
+    ASSERT_TRUE(tree_.File(Join(Join(r, "sub2"), "w.bin")));
+    const std::string sub = Join(r, "sub");
+    ASSERT_TRUE(tree_.File(Join(sub, "x.exe")));
+    ASSERT_TRUE(tree_.Dir(Join(sub, "deeper")));
+    ASSERT_TRUE(tree_.File(Join(Join(sub, "deeper"), "q.exe")));
+    ASSERT_TRUE(tree_.File(Join(sub, "y")));
+    scantree::ExpectedFiles(r, &expected_);
+    ASSERT_EQ(expected_.size(), 7u);
+  }
+
+  testfs::TempDir dir_;
+  scantree::Tree tree_;
+  std::vector<std::string> expected_;  // in the order the search lists them
+};
+
+TEST_F(WalkTree, PreOrderDepthFirstInListingOrder) {
+  EXPECT_EQ(Walk(dir_.path()), AsFileEvents(expected_));
+}
+
+TEST_F(WalkTree, OneTrailingSeparatorIsRemovedAndOnlyOne) {
+  const std::string sep(1, PATH_SEPARATOR);
+  // Columns: target as given, what it reads after the walk.
+  const struct { std::string target, after; } cases[] = {
+      {dir_.path() + sep, dir_.path()},
+      {dir_.path() + sep + sep, dir_.path() + sep},
+  };
+  for (const auto& c : cases) {
+    std::vector<char> buffer(c.target.begin(), c.target.end());
+    buffer.push_back('\0');
+    RecordingVisitor visitor;
+    const std::atomic<int> stop{0};
+    WalkDirectory(buffer.data(), stop, visitor);
+    EXPECT_EQ(std::string(buffer.data()), c.after) << c.target;
+    // Every entry is the shortened target, one separator and the rest.
+    std::vector<std::string> expected;
+    for (const std::string& p : expected_) expected.push_back("file:" + c.after + p.substr(dir_.path().size()));
+    EXPECT_EQ(visitor.events, expected) << c.target;
+  }
+}
+
+TEST_F(WalkTree, StopFlagEndsEveryLevelAtItsNextEntry) {
+  for (int n = 0; n <= static_cast<int>(expected_.size()); ++n) {
+    RecordingVisitor visitor;
+    std::atomic<int> stop{n == 0 ? 1 : 0};
+    visitor.stop = &stop;
+    visitor.stopAfter = n;
+    const std::vector<std::string> want(expected_.begin(), expected_.begin() + n);
+    EXPECT_EQ(Walk(dir_.path(), visitor, stop), AsFileEvents(want)) << "stop after " << n;
+  }
+}
+
+TEST(Walk, EmptyAndMissingFoldersGiveNothing) {
+  testfs::TempDir dir;
+  EXPECT_TRUE(Walk(dir.path()).empty());
+  EXPECT_TRUE(Walk(dir.File("missing")).empty());
+  EXPECT_TRUE(Walk(Join(dir.File("missing"), "deeper")).empty());
+}
+
+TEST(Walk, DotEntriesAreListedButNotFollowed) {
+  testfs::TempDir dir;
+  scantree::Tree tree;
+  ASSERT_TRUE(tree.File(dir.File("only")));
+  bool dot = false, dotDot = false;
+  for (const scantree::Entry& e : scantree::ListEntries(dir.path())) {
+    dot = dot || e.name == ".";
+    dotDot = dotDot || e.name == "..";
+  }
+  EXPECT_TRUE(dot && dotDot) << "the search lists \".\" and \"..\", which the walk must pass over";
+  EXPECT_EQ(Walk(dir.path()), AsFileEvents({dir.File("only")}));
+}
+
+TEST(Walk, HiddenSystemAndReadOnlyFilesAreExamined) {
+  testfs::TempDir dir;
+  scantree::Tree tree;
+  // Columns: name, attributes.
+  const struct { const char* name; unsigned long attributes; } cases[] = {
+      {"hidden", FILE_ATTRIBUTE_HIDDEN},
+      {"system", FILE_ATTRIBUTE_SYSTEM},
+      {"readonly", FILE_ATTRIBUTE_READONLY},
+      {"all", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM},
+  };
+  std::vector<std::string> expected;
+  for (const auto& c : cases) {
+    ASSERT_TRUE(tree.File(dir.File(c.name)));
+    ASSERT_TRUE(testfs::SetTestAttributes(dir.File(c.name), c.attributes)) << c.name;
+    expected.push_back("file:" + dir.File(c.name));
+  }
+  std::vector<std::string> events = Walk(dir.path());
+  std::sort(events.begin(), events.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(events, expected);
+}
+
+// Entries whose full path reaches 260 characters are not examined but handed on whole;
+// a folder of such a path is not entered.
+TEST(Walk, PathsOf260CharactersAndMoreGoToPathTooLong) {
+  testfs::TempDir dir;
+  scantree::Tree tree;
+  const std::string base = tree.DirOfLength(dir.path(), 240);
+  if (base.empty()) GTEST_SKIP() << "the system refused a folder path of 240 characters";
+  const std::string prefix = base + PATH_SEPARATOR;  // 241 characters
+  auto name = [&](size_t total) { return std::string(total - prefix.size(), 'n'); };
+  const std::string fits = prefix + name(259);
+  const std::string reaches = prefix + name(260);
+  const std::string beyond = prefix + name(300);
+  const std::string longDir = prefix + std::string(260 - prefix.size(), 'D');
+  for (const std::string& file : {fits, reaches, beyond}) {
+    if (!tree.File(file)) GTEST_SKIP() << "the system refused a file path of " << file.size() << " characters";
+  }
+  ASSERT_TRUE(tree.Dir(longDir));
+  ASSERT_TRUE(tree.File(Join(longDir, "inside")));
+
+  std::vector<std::string> events = Walk(dir.path());
+  std::sort(events.begin(), events.end());
+  std::vector<std::string> expected = {"file:" + fits, "long:" + reaches, "long:" + beyond,
+                                       "long:" + longDir};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(events, expected);
+}
+
+// A folder whose own path leaves no room for the search pattern: its entries would fit.
+TEST(Walk, FolderOf256CharactersIsEntered) {
+  testfs::TempDir dir;
+  scantree::Tree tree;
+  const std::string folder = tree.DirOfLength(dir.path(), 256);
+  if (folder.empty()) GTEST_SKIP() << "the system refused a folder path of 256 characters";
+  ASSERT_TRUE(tree.File(Join(folder, "f")));  // 258 characters
+  EXPECT_EQ(Walk(dir.path()), AsFileEvents({Join(folder, "f")}));
+}
+
+}  // namespace
