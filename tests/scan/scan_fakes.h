@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@ struct Row {
   std::string status;
   bool operator==(const Row& other) const { return path == other.path && status == other.status; }
 };
+// Rows print as words in test failures.
+inline void PrintTo(const Row& row, std::ostream* os) { *os << "(" << row.path << " | " << row.status << ")"; }
 
 // Records every call in one event list, in order, so that a test can check sequences
 // ("status:Scan files", "file:PATH", "row:PATH|STATUS", "count", "enable:0", "message:TEXT").
