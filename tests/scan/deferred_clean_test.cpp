@@ -128,7 +128,9 @@ TEST_F(DeferredClean, CopyIsRepairedAndRecordedOnceAndTheFileIsLeftAlone) {
     const std::string name = std::string(testpe::SampleKindName(c.kind)) + (c.stale ? " stale" : "");
     Fresh();
     Plant(c.kind);
-    if (c.stale) ASSERT_TRUE(testfs::WriteAll(copy_, {'o', 'l', 'd'}));
+    if (c.stale) {
+      ASSERT_TRUE(testfs::WriteAll(copy_, {'o', 'l', 'd'}));
+    }
 
     EXPECT_EQ(Schedule({c.variant}), 1) << name;
 
@@ -339,7 +341,9 @@ TEST_F(DeferredClean, LongPathEndingInUnderscoreKeepsTheFile) {
     Script(path_);
     view_ = scanfakes::FakeScanView();
     ASSERT_TRUE(testpe::WriteSampleFile(path_, SampleKind::kVariantA, &sample_)) << name;
-    if (c.tildeTaken) ASSERT_TRUE(testfs::WriteAll(stem + "~", foreign)) << name;
+    if (c.tildeTaken) {
+      ASSERT_TRUE(testfs::WriteAll(stem + "~", foreign)) << name;
+    }
     g_recordLog.succeed = c.recordOk;
 
     EXPECT_EQ(Schedule({VARIANT_A}), c.recordOk ? 1 : 0) << name;

@@ -208,12 +208,13 @@ TEST_F(ScanRun, RowsOfALaterFileStandAbove) {
 
   const std::string& older = files[0];
   const std::string& newer = files[1];
-  auto rowsOf = [&](const std::string& p) -> std::vector<Row> {
-    return p == first ? std::vector<Row>{{p, kRowA}, {p, "cleaned"}}
-                      : std::vector<Row>{{p, kRowB}, {p, "unable to clean"}};
-  };
-  std::vector<Row> expected = rowsOf(newer);
-  for (const Row& r : rowsOf(older)) expected.push_back(r);
+  // Each file's variant row above its outcome, the newer file's pair on top.
+  std::vector<Row> expected;
+  for (const std::string& p : {newer, older}) {
+    const bool isFirst = p == first;
+    expected.push_back({p, isFirst ? kRowA : kRowB});
+    expected.push_back({p, isFirst ? "cleaned" : "unable to clean"});
+  }
   EXPECT_EQ(view_.RowsFromTop(), expected);
   EXPECT_EQ(view_.Findings(), 2);
 }
