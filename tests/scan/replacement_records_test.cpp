@@ -1,0 +1,152 @@
+// The two ways of recording a replacement at the next start, against the real system (under
+// Wine): the NT family's delayed move with a stand-in for the move, and the 95/98/Me family's
+// wininit.ini in the Windows folder of the test prefix.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/win32_api.h"
+#include "scan/delayed_move_record.h"
+#include "scan/platform_family.h"
+#include "scan/wininit_record.h"
+#include "tests/support/test_files.h"
+
+namespace {
+
+struct MoveCall {
+  std::string existing;
+  std::string target;  // "(null)" for a deletion
+  DWORD flags;
+};
+std::vector<MoveCall> g_moves;
+BOOL g_moveResult = TRUE;
+
+BOOL WINAPI FakeMoveFileEx(LPCSTR existing, LPCSTR target, DWORD flags) {
+  g_moves.push_back({existing != nullptr ? existing : "(null)", target != nullptr ? target : "(null)", flags});
+  return g_moveResult;
+}
+
+// One delayed move of the copy over the file, or nothing: a delayed deletion of the file on
+// its own would leave no program at the next start if the move were then refused.
+TEST(DelayedMoveRecord, OneDelayedMoveOfTheCopyOverTheFile) {
+  for (const BOOL result : {TRUE, FALSE}) {
+    g_moves.clear();
+    g_moveResult = result;
+    CDelayedMoveRecord record(FakeMoveFileEx);
+    EXPECT_EQ(record.Record("C:\\app\\prog.exe", "C:\\app\\prog.exe.tmp"), result != FALSE);
+    ASSERT_EQ(g_moves.size(), 1u) << "move result " << result;
+    EXPECT_EQ(g_moves[0].existing, "C:\\app\\prog.exe.tmp");
+    EXPECT_EQ(g_moves[0].target, "C:\\app\\prog.exe");
+    EXPECT_EQ(g_moves[0].flags, static_cast<DWORD>(MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING));
+  }
+}
+
+TEST(NewReplacementRecord, OneRecorderPerFamilyAndNoneElsewhere) {
+  std::unique_ptr<CReplacementRecord> win9x(NewReplacementRecord(PLATFORM_WIN9X));
+  std::unique_ptr<CReplacementRecord> nt(NewReplacementRecord(PLATFORM_NT));
+  EXPECT_NE(dynamic_cast<CWininitRecord*>(win9x.get()), nullptr);
+  EXPECT_NE(dynamic_cast<CDelayedMoveRecord*>(nt.get()), nullptr);
+  for (const short other : {static_cast<short>(PLATFORM_OTHER), static_cast<short>(3), static_cast<short>(-1)}) {
+    std::unique_ptr<CReplacementRecord> none(NewReplacementRecord(other));
+    EXPECT_EQ(none, nullptr) << other;
+  }
+}
+
+// Writes into the test prefix's own Windows folder and takes its lines out again, removing the
+// file when the test made it.
+class WininitRecord : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char windows[MAX_PATH];
+    const UINT length = GetWindowsDirectoryA(windows, sizeof windows);
+    ASSERT_GT(length, 0u);
+    ASSERT_LT(length, sizeof windows);
+    ini_ = std::string(windows) + "\\wininit.ini";
+    existed_ = testfs::Exists(ini_);
+  }
+  void TearDown() override {
+    for (const std::string& key : keys_) WritePrivateProfileStringA("rename", key.c_str(), nullptr, "wininit.ini");
+    WritePrivateProfileStringA(nullptr, nullptr, nullptr, "wininit.ini");  // flush the cache
+    if (!existed_) DeleteFileA(ini_.c_str());
+  }
+
+  std::string Short(const std::string& path) {
+    char out[MAX_PATH];
+    const DWORD length = GetShortPathNameA(path.c_str(), out, sizeof out);
+    EXPECT_GT(length, 0u) << path;
+    keys_.push_back(out);
+    return out;
+  }
+
+  // The value under `key` in [rename] of the Windows folder's wininit.ini, "(none)" if absent.
+  std::string Line(const std::string& key) {
+    char value[MAX_PATH];
+    GetPrivateProfileStringA("rename", key.c_str(), "(none)", value, sizeof value, ini_.c_str());
+    return value;
+  }
+
+  testfs::TempDir dir_;
+  std::string ini_;
+  bool existed_ = false;
+  std::vector<std::string> keys_;
+};
+
+TEST_F(WininitRecord, EachReplacementIsALineOfShortNames) {
+  const std::string first = dir_.File("first long name.exe");
+  const std::string second = dir_.File("second long name.exe");
+  for (const std::string& p : {first, second, first + ".tmp", second + ".tmp"}) {
+    ASSERT_TRUE(testfs::WriteAll(p, {'x'})) << p;
+  }
+  CWininitRecord record;
+  ASSERT_TRUE(record.Record(first.c_str(), (first + ".tmp").c_str()));
+  ASSERT_TRUE(record.Record(second.c_str(), (second + ".tmp").c_str()));
+
+  // Columns: the file, its copy.
+  for (const std::string& p : {first, second}) {
+    const std::string key = Short(p);
+    const std::string value = Short(p + ".tmp");
+    EXPECT_EQ(key.find(' '), std::string::npos) << key;
+    EXPECT_NE(key, p);
+    EXPECT_EQ(Line(key), value) << p;
+    EXPECT_EQ(Line(p), "(none)") << "the long name is not a key";
+  }
+}
+
+TEST_F(WininitRecord, NothingIsWrittenForAPathThatCannotBeNamed) {
+  const std::string file = dir_.File("present.exe");
+  ASSERT_TRUE(testfs::WriteAll(file, {'x'}));
+  CWininitRecord record;
+  // The copy is missing: it has no short name.
+  EXPECT_FALSE(record.Record(file.c_str(), dir_.File("missing.tmp").c_str()));
+  EXPECT_EQ(Line(Short(file)), "(none)");
+}
+
+// A name the profile reader would split or skip never goes into the file as it stands: it is
+// either refused or given in a short form without the offending character.
+TEST_F(WininitRecord, NamesThatWouldReadBackOtherwiseAreRefusedOrShortened) {
+  char previous[MAX_PATH];
+  ASSERT_GT(GetCurrentDirectoryA(sizeof previous, previous), 0u);
+  ASSERT_TRUE(SetCurrentDirectoryA(dir_.path().c_str()));
+  for (const char* name : {"a=b.exe", ";comment.exe", "[section].exe", "=lead"}) {
+    ASSERT_TRUE(testfs::WriteAll(dir_.File(name), {'x'})) << name;
+    // Relative, so that the name itself starts the path; and in full.
+    for (const std::string& path : {std::string(name), dir_.File(name)}) {
+      char out[260];
+      std::memset(out, '#', sizeof out);
+      const bool ok = WininitPathFor(path.c_str(), out);
+      if (ok) {
+        EXPECT_EQ(std::strchr(out, '='), nullptr) << path << " -> " << out;
+        EXPECT_NE(out[0], ';') << path << " -> " << out;
+        EXPECT_NE(out[0], '[') << path << " -> " << out;
+      } else {
+        EXPECT_EQ(out[0], '\0') << path;
+      }
+    }
+  }
+  SetCurrentDirectoryA(previous);
+}
+
+}  // namespace
