@@ -1,0 +1,181 @@
+// A whole scan run in the real main dialog: the target set as Select Target would set it, Scan
+// pressed, and the closing "Information" box answered by a script thread that plays the user.
+// A hook on the dialog's thread sees every message the run's thread sends there, so the walk
+// is timed from "Scan files" (the shell restart is over) to the closing box disabling the
+// dialog, and the messages of a run are counted by kind. The time from the press, restart
+// included, is printed beside it.
+// Usage: scan_run_dialog_bench [REPETITIONS]  (the first one is dropped from the summary)
+#include <windows.h>
+#include <commctrl.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "app/clean_app.h"
+#include "app/clean_dlg.h"
+#include "bench/scan_run/repetitions.h"
+#include "bench/scan_run/scan_tree.h"
+#include "scan/result_rows.h"
+#include "tests/app/dialogs/window_driver.h"
+
+// The one application object, as in the program.
+CCleanApp theApp;
+
+namespace {
+
+const char kMainCaption[] = "Quelder Detection & Clean";
+
+// What the hook notes during one run; written on the dialog's thread, read by the script
+// and the main thread once the run is over.
+struct RunMarks {
+  std::atomic<HWND> dialog{nullptr};
+  std::atomic<HWND> status{nullptr};
+  std::atomic<bool> walking{false};
+  LARGE_INTEGER walkStart = {};
+  LARGE_INTEGER boxOpening = {};
+  int statusTexts = 0;     // status line changes after "Scan files"
+  int rowInsertions = 0;   // LVM_INSERTITEM
+  int rowTexts = 0;        // LVM_SETITEMTEXT
+  int buttonChanges = 0;   // WM_SCAN_BUTTONS
+  int otherMessages = 0;   // every other message sent to a window of the dialog's thread
+  HANDLE boxEvent = nullptr;
+};
+RunMarks* g_marks = nullptr;
+
+bool IsText(LPARAM text, const char* expected) {
+  return text != 0 && std::strcmp(reinterpret_cast<const char*>(text), expected) == 0;
+}
+
+LRESULT CALLBACK OnSentMessage(int code, WPARAM wParam, LPARAM lParam) {
+  RunMarks* marks = g_marks;
+  if (code == HC_ACTION && marks != nullptr) {
+    const CWPSTRUCT* m = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (m->message == WM_SETTEXT && m->hwnd == marks->status.load()) {
+      if (IsText(m->lParam, STATUS_LINE_SCANNING)) {
+        marks->walkStart = Now();
+        marks->walking = true;
+      } else if (marks->walking) {
+        ++marks->statusTexts;
+      }
+    } else if (marks->walking) {
+      if (m->message == WM_ENABLE && m->wParam == FALSE && m->hwnd == marks->dialog.load()) {
+        // The closing box takes the dialog's input: the run has nothing left to show.
+        marks->boxOpening = Now();
+        marks->walking = false;
+        SetEvent(marks->boxEvent);
+      } else if (m->message == LVM_INSERTITEMA || m->message == LVM_INSERTITEMW) {
+        ++marks->rowInsertions;
+      } else if (m->message == LVM_SETITEMTEXTA || m->message == LVM_SETITEMTEXTW) {
+        ++marks->rowTexts;
+      } else if (m->message == WM_SCAN_BUTTONS) {
+        ++marks->buttonChanges;
+      } else {
+        ++marks->otherMessages;
+      }
+    }
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+struct RunTimes {
+  bool ok = false;
+  double walk = 0;   // "Scan files" to the closing box
+  double whole = 0;  // the press of Scan to the closing box
+};
+
+// One dialog, one run over `target`, then Exit.
+RunTimes TimeOneRun(const std::string& target, RunMarks& marks) {
+  RunTimes times;
+  CCleanDlg dlg;
+  std::snprintf(dlg.m_szTargetPath, sizeof dlg.m_szTargetPath, "%s", target.c_str());
+  LARGE_INTEGER press = {};
+  ScriptThread user([&] {
+    HWND main = WaitForDialog(kMainCaption);
+    if (main == nullptr) return;
+    marks.dialog = main;
+    marks.status = GetDlgItem(main, IDC_STATUS);
+    HWND scan = GetDlgItem(main, IDOK);
+    // As after Select Target: the target is set and Scan is enabled.
+    EnableWindow(scan, TRUE);
+    Sleep(200);  // let the dialog settle
+    press = Now();
+    Click(scan);
+    const bool boxOpened = WaitForSingleObject(marks.boxEvent, 600000) == WAIT_OBJECT_0;
+    HWND box = boxOpened ? WaitForDialog(CLOSING_CAPTION, 10000) : nullptr;
+    if (box == nullptr) {
+      CloseEverything(main);
+      return;
+    }
+    times.ok = WindowDriver::MessageText(box) == CLOSING_NOT_FOUND;
+    WindowDriver::Press(box, IDOK);
+    WaitUntil([&] { return IsGone(box); });
+    WaitUntil([&] { return !dlg.IsScanRunning(); });
+    Click(GetDlgItem(main, IDCANCEL));
+    if (HWND question = WaitForDialog(CLOSING_CAPTION, 5000)) {
+      WindowDriver::Press(question, IDYES);
+    } else {
+      CloseEverything(main);
+    }
+  });
+  dlg.DoModal();
+  if (times.ok) {
+    times.walk = SecondsBetween(marks.walkStart, marks.boxOpening);
+    times.whole = SecondsBetween(press, marks.boxOpening);
+  }
+  return times;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int repetitions = argc > 1 ? std::atoi(argv[1]) : 8;
+  if (repetitions < 2) {
+    std::fprintf(stderr, "at least 2 repetitions (the first is dropped)\n");
+    return 2;
+  }
+  CScanTree tree;
+  if (!tree.Made()) {
+    std::fprintf(stderr, "could not make the tree in %s\n", tree.Path().c_str());
+    return 1;
+  }
+  std::printf("tree %d files (%d PE, %d other), %.1f MB\n", tree.Files(), tree.PeFiles(),
+              tree.OtherFiles(), tree.Megabytes());
+
+  HHOOK hook = SetWindowsHookExA(WH_CALLWNDPROC, OnSentMessage, nullptr, GetCurrentThreadId());
+  if (hook == nullptr) {
+    std::fprintf(stderr, "no message hook\n");
+    return 1;
+  }
+  std::vector<double> walk, whole;
+  int status = 0;
+  for (int rep = 0; rep < repetitions && status == 0; ++rep) {
+    RunMarks marks;
+    marks.boxEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    g_marks = &marks;
+    const RunTimes times = TimeOneRun(tree.Path(), marks);
+    g_marks = nullptr;
+    CloseHandle(marks.boxEvent);
+    if (!times.ok) {
+      std::fprintf(stderr, "run %d did not end with the not-found message\n", rep);
+      status = 1;
+      break;
+    }
+    walk.push_back(times.walk);
+    whole.push_back(times.whole);
+    if (rep == 0) {
+      std::printf("messages status=%d insert=%d settext=%d buttons=%d other=%d\n",
+                  marks.statusTexts, marks.rowInsertions, marks.rowTexts, marks.buttonChanges,
+                  marks.otherMessages);
+    }
+  }
+  UnhookWindowsHookEx(hook);
+  if (status != 0) return status;
+  PrintRepetitions("dialog_walk", walk);
+  PrintRepetitions("dialog_whole", whole);
+  PrintSummary("dialog_walk", walk, tree.Files());
+  PrintSummary("dialog_whole", whole, tree.Files());
+  return 0;
+}

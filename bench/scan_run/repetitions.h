@@ -1,0 +1,59 @@
+// Repetitions of one timed run and their summary. The first repetition meets cold caches
+// (the files' first reading, the engines' first use) and is left out of the summary.
+#pragma once
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+// Seconds from a QueryPerformanceCounter reading to another.
+inline double SecondsBetween(LARGE_INTEGER from, LARGE_INTEGER to) {
+  LARGE_INTEGER frequency;
+  QueryPerformanceFrequency(&frequency);
+  return static_cast<double>(to.QuadPart - from.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+inline LARGE_INTEGER Now() {
+  LARGE_INTEGER now;
+  QueryPerformanceCounter(&now);
+  return now;
+}
+
+struct Summary {
+  int count = 0;
+  double median = 0;
+  double min = 0;
+  double max = 0;
+};
+
+// The summary of every repetition but the first.
+inline Summary Summarise(const std::vector<double>& seconds) {
+  Summary s;
+  if (seconds.size() < 2) return s;
+  std::vector<double> kept(seconds.begin() + 1, seconds.end());
+  std::sort(kept.begin(), kept.end());
+  s.count = static_cast<int>(kept.size());
+  const size_t mid = kept.size() / 2;
+  s.median = kept.size() % 2 == 1 ? kept[mid] : (kept[mid - 1] + kept[mid]) / 2;
+  s.min = kept.front();
+  s.max = kept.back();
+  return s;
+}
+
+// One line that tools/bench-scan.sh reads: name, median, spread, repetitions, files/s.
+inline void PrintSummary(const char* name, const std::vector<double>& seconds, int files) {
+  const Summary s = Summarise(seconds);
+  std::printf("result %s median_s=%.4f min_s=%.4f max_s=%.4f reps=%d files_per_s=%.0f\n", name,
+              s.median, s.min, s.max, s.count, s.median > 0 ? files / s.median : 0.0);
+  std::fflush(stdout);
+}
+
+// Every repetition, the first (dropped) one marked.
+inline void PrintRepetitions(const char* name, const std::vector<double>& seconds) {
+  std::printf("reps %s", name);
+  for (size_t i = 0; i < seconds.size(); ++i) std::printf(i == 0 ? " (%.4f)" : " %.4f", seconds[i]);
+  std::printf("\n");
+  std::fflush(stdout);
+}
