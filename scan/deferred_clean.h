@@ -29,7 +29,7 @@ class CDeferredCleaner {
   bool RepairCopyAndRecord(const char* path, const char* copy, const VirusVariant* tried,
                            int count, bool* passed);
 
-  const ScanEngines& m_engines;
+  const ScanEngines m_engines;  // two function pointers: a copy, so no caller's can dangle
   CReplacementRecord* m_record;
   CScanView& m_view;
 };

@@ -23,6 +23,8 @@ DWORD ErrorFromErrno(int err) {
       return ERROR_ACCESS_DENIED;
     case EWOULDBLOCK:
       return ERROR_SHARING_VIOLATION;
+    case EEXIST:
+      return ERROR_FILE_EXISTS;
     default:
       return ERROR_INVALID_PARAMETER;
   }
@@ -223,14 +225,9 @@ BOOL CopyFileA(LPCSTR existingFileName, LPCSTR newFileName, BOOL failIfExists) {
     CloseHandle(source);
     return Fail(ErrorFromErrno(errno));
   }
-  if (failIfExists) {
-    struct stat existing;
-    if (stat(newFileName, &existing) == 0) {
-      CloseHandle(source);
-      return Fail(ERROR_FILE_EXISTS);
-    }
-  }
-  HANDLE target = CreateFileA(newFileName, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  // CREATE_NEW tests and creates in one step: nobody can put a file there in between.
+  HANDLE target = CreateFileA(newFileName, GENERIC_WRITE, 0, nullptr,
+                              failIfExists ? CREATE_NEW : CREATE_ALWAYS, 0, nullptr);
   if (target == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     CloseHandle(source);
