@@ -97,7 +97,10 @@ bool CVariantAEngine::Repair(FILE* stream) {
   uint32_t restoreLength = Wrap32Sub(entrySectionEnd, m_entryOffset);
   if (restoreLength > kEntryWindowSize) restoreLength = kEntryWindowSize;
   SeekStream(stream, m_entryOffset);
-  if (std::fwrite(m_decrypted + kSavedEntryOffset, 1, restoreLength, stream) != restoreLength) {
+  // The buffered write only counts once it has reached the file: a failure there (a full
+  // disk) must not pass for a repair with the body left in place.
+  if (std::fwrite(m_decrypted + kSavedEntryOffset, 1, restoreLength, stream) != restoreLength ||
+      std::fflush(stream) != 0) {
     return false;
   }
 
