@@ -14,6 +14,7 @@ bool CVariantAEngine::Detect(FILE* stream) {
   m_entrySection = CSectionMap::kNoSection;
   m_bodyAreaSection = CSectionMap::kNoSection;
   m_searchedCount = 0;
+  m_knownCleanCount = 0;
 
   if (!m_sections.ReadHeaders(stream)) return false;
   m_entryOffset = m_sections.RvaToFileOffset(m_sections.m_entryPointRva, &m_entrySection);
@@ -53,6 +54,74 @@ bool CVariantAEngine::BodyAreaSearchedBefore(uint32_t offset) {
   return false;
 }
 
+uint32_t CVariantAEngine::FirstBodyStart(uint32_t from, uint32_t to) const {
+  // In blocks without an early exit, so that the compiler can test many positions at once;
+  // the first block with a hit gives the lowest position.
+  constexpr uint32_t kBlock = 64;
+  static_assert(kBodyStartPositions - 1 + 12 <= kBodyAreaBufferSize, "every test stays inside");
+  for (uint32_t base = from; base < to; base += kBlock) {
+    const uint32_t count = to - base < kBlock ? to - base : kBlock;
+    uint32_t hits = 0;
+    for (uint32_t j = 0; j < count; ++j) {
+      const uint8_t* p = m_bodyArea + base + j;
+      const uint32_t key0 = le32(p) ^ kPlain0;
+      const uint32_t key1 = le32(p + 4) ^ kPlain1;
+      const uint32_t step = Wrap32Sub(key1, key0);
+      hits |= static_cast<uint32_t>((le32(p + 8) ^ Wrap32Add(key1, step)) == kPlain2);
+    }
+    if (hits == 0) continue;
+    for (uint32_t j = 0; j < count; ++j) {
+      const uint8_t* p = m_bodyArea + base + j;
+      const uint32_t key0 = le32(p) ^ kPlain0;
+      const uint32_t key1 = le32(p + 4) ^ kPlain1;
+      if ((le32(p + 8) ^ Wrap32Add(key1, Wrap32Sub(key1, key0))) == kPlain2) return base + j;
+    }
+  }
+  return to;
+}
+
+uint64_t CVariantAEngine::EndOfKnownClean(uint64_t offset, uint64_t* next) const {
+  // The first stretch that ends after `offset`.
+  uint32_t lo = 0, hi = m_knownCleanCount;
+  while (lo < hi) {
+    const uint32_t mid = lo + (hi - lo) / 2;
+    if (m_knownClean[mid].end <= offset) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
+  *next = UINT64_MAX;
+  if (lo == m_knownCleanCount) return offset;
+  if (m_knownClean[lo].start <= offset) return m_knownClean[lo].end;
+  *next = m_knownClean[lo].start;
+  return offset;
+}
+
+void CVariantAEngine::AddKnownClean(uint64_t start, uint64_t end) {
+  if (start >= end) return;
+  // Merge every stretch that overlaps or touches [start, end) into it.
+  uint32_t first = 0;
+  while (first < m_knownCleanCount && m_knownClean[first].end < start) ++first;
+  uint32_t last = first;
+  while (last < m_knownCleanCount && m_knownClean[last].start <= end) {
+    if (m_knownClean[last].start < start) start = m_knownClean[last].start;
+    if (m_knownClean[last].end > end) end = m_knownClean[last].end;
+    ++last;
+  }
+  const uint32_t capacity = sizeof m_knownClean / sizeof m_knownClean[0];
+  if (first == last && m_knownCleanCount == capacity) return;  // full: only a lost shortcut
+  const uint32_t removed = last - first;
+  if (removed == 0) {
+    for (uint32_t i = m_knownCleanCount; i > first; --i) m_knownClean[i] = m_knownClean[i - 1];
+    ++m_knownCleanCount;
+  } else {
+    for (uint32_t i = last; i < m_knownCleanCount; ++i) m_knownClean[i - removed + 1] = m_knownClean[i];
+    m_knownCleanCount -= removed - 1;
+  }
+  m_knownClean[first] = {start, end};
+}
+
 bool CVariantAEngine::SearchBodyArea(FILE* stream) {
   if (BodyAreaSearchedBefore(m_bodyAreaOffset)) return false;
   std::memset(m_bodyArea, 0, sizeof m_bodyArea);
@@ -60,17 +129,33 @@ bool CVariantAEngine::SearchBodyArea(FILE* stream) {
   const size_t got = std::fread(m_bodyArea, 1, sizeof m_bodyArea, stream);
   if (got < kLeastBodyAreaRead) return false;
 
-  for (uint32_t i = 0; i < kBodyStartPositions; ++i) {
-    const uint32_t key0 = le32(m_bodyArea + i) ^ kPlain0;
-    const uint32_t key1 = le32(m_bodyArea + i + 4) ^ kPlain1;
-    const uint32_t step = Wrap32Sub(key1, key0);
-    if ((le32(m_bodyArea + i + 8) ^ Wrap32Add(key1, step)) == kPlain2) {
-      m_bodyOffset = Wrap32Add(m_bodyAreaOffset, i);
-      m_firstKey = key0;
-      m_keyStep = step;
+  // Positions whose 12 bytes all came from the file; behind them the test reads the zeros
+  // of the buffer, which belong to this area alone.
+  const uint32_t fileBacked =
+      got - 11 < kBodyStartPositions ? static_cast<uint32_t>(got - 11) : kBodyStartPositions;
+  const uint64_t base = m_bodyAreaOffset;
+  uint32_t i = 0;
+  while (i < kBodyStartPositions) {
+    uint32_t to = kBodyStartPositions;
+    if (i < fileBacked) {
+      uint64_t next = 0;
+      const uint64_t cleanEnd = EndOfKnownClean(base + i, &next);
+      if (cleanEnd > base + i) {
+        i = cleanEnd - base < fileBacked ? static_cast<uint32_t>(cleanEnd - base) : fileBacked;
+        continue;
+      }
+      to = next - base < fileBacked ? static_cast<uint32_t>(next - base) : fileBacked;
+    }
+    const uint32_t found = FirstBodyStart(i, to);
+    if (found < to) {
+      m_bodyOffset = Wrap32Add(m_bodyAreaOffset, found);
+      m_firstKey = le32(m_bodyArea + found) ^ kPlain0;
+      m_keyStep = Wrap32Sub(le32(m_bodyArea + found + 4) ^ kPlain1, m_firstKey);
       return true;
     }
+    i = to;
   }
+  AddKnownClean(base, base + fileBacked);
   return false;
 }
 

@@ -1,6 +1,4 @@
 // Recovery of the body's rotating XOR keystream from 16 bytes of known plaintext.
-#include <cstring>
-
 #include "engines/common/byte_order.h"
 #include "engines/variant_b/variant_b_engine.h"
 
@@ -18,15 +16,30 @@ uint32_t Rotr(uint32_t x, uint32_t r) { return r == 0 ? x : (x >> r) | (x << (32
 uint32_t NextKeyForm1(uint32_t key, uint32_t r, uint32_t b) { return Wrap32Add(Rotl(key, r), b); }
 uint32_t NextKeyForm2(uint32_t key, uint32_t r, uint32_t c) { return Rotl(Wrap32Add(key, c), r); }
 
+constexpr uint32_t kChecksumWords = CVariantBEngine::kChecksumLength / 4;
+static_assert(CVariantBEngine::kChecksumLength % 4 == 0 &&
+                  kChecksumWords <= CVariantBEngine::kBodyWords,
+              "the checksum covers whole words at the start of the body");
+
+// Decrypts the body into `out` with the keystream and checks it. The checksum reads only the
+// first 256 decrypted bytes, so a combination that fails it costs 64 words, not the whole
+// body; `out` then holds only those, and nobody reads it.
 template <typename Next>
 bool DecryptAndCheck(const uint8_t* body, uint8_t* out, uint32_t firstKey, Next next) {
-  std::memcpy(out, body, CVariantBEngine::kBodyLength);
   uint32_t key = firstKey;
-  for (uint32_t n = 0; n < CVariantBEngine::kBodyWords; ++n) {
-    store_le32(out + 4 * n, le32(out + 4 * n) ^ key);
+  uint32_t n = 0;
+  for (; n < kChecksumWords; ++n) {
+    store_le32(out + 4 * n, le32(body + 4 * n) ^ key);
     key = next(key);
   }
-  return BodyChecksum(out, CVariantBEngine::kChecksumLength) == CVariantBEngine::kBodyChecksum;
+  if (BodyChecksum(out, CVariantBEngine::kChecksumLength) != CVariantBEngine::kBodyChecksum) {
+    return false;
+  }
+  for (; n < CVariantBEngine::kBodyWords; ++n) {
+    store_le32(out + 4 * n, le32(body + 4 * n) ^ key);
+    key = next(key);
+  }
+  return true;
 }
 
 }  // namespace
@@ -35,8 +48,8 @@ uint32_t CVariantBEngine::FindKey() {
   uint32_t k[4];
   for (uint32_t n = 0; n < 4; ++n) k[n] = le32(m_body + 4 * n) ^ le32(kKnownPlaintext + 4 * n);
 
-  // The prediction of K[2] and K[3] rules out almost every combination before the copy and
-  // the decryption of the whole body are paid for.
+  // The prediction of K[2] and K[3] rules out almost every combination before any decryption
+  // is paid for.
   for (uint32_t r = 0; r < kRotations; ++r) {
     const uint32_t b = Wrap32Sub(k[1], Rotl(k[0], r));
     if (NextKeyForm1(k[1], r, b) != k[2] || NextKeyForm1(k[2], r, b) != k[3]) continue;
