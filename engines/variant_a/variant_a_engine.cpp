@@ -54,28 +54,51 @@ bool CVariantAEngine::BodyAreaSearchedBefore(uint32_t offset) {
   return false;
 }
 
+namespace {
+
+// le32 as one load, which the vectorizer can widen (the byte-wise form it cannot).
+inline uint32_t LoadLe32(const uint8_t* p) {
+  uint32_t value;
+  std::memcpy(&value, p, sizeof value);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  value = __builtin_bswap32(value);
+#endif
+  return value;
+}
+
+// Whether the dwords at p, p + 4 and p + 8 decrypt to the known plaintext with the key K and
+// the step S that the first two give.
+inline bool IsBodyStart(const uint8_t* p) {
+  const uint32_t key0 = LoadLe32(p) ^ CVariantAEngine::kPlain0;
+  const uint32_t key1 = LoadLe32(p + 4) ^ CVariantAEngine::kPlain1;
+  return (LoadLe32(p + 8) ^ Wrap32Add(key1, Wrap32Sub(key1, key0))) == CVariantAEngine::kPlain2;
+}
+
+constexpr uint32_t kRun = 64;
+constexpr uint32_t kBlock = 4 * kRun;
+
+// Whether a body starts anywhere in the kBlock positions from `block` on. The positions of
+// one residue modulo 4 read one run of consecutive dwords, so the block is tested as four
+// such runs without an early exit, which the compiler turns into vector code. What this
+// costs does not depend on the bytes: no content makes it slower.
+bool AnyBodyStartIn(const uint8_t* block) {
+  uint32_t hits = 0;
+  for (uint32_t r = 0; r < 4; ++r) {
+    const uint8_t* run = block + r;
+    for (uint32_t i = 0; i < kRun; ++i) hits |= static_cast<uint32_t>(IsBodyStart(run + 4 * i));
+  }
+  return hits != 0;
+}
+
+}  // namespace
+
 uint32_t CVariantAEngine::FirstBodyStart(uint32_t from, uint32_t to) const {
-  // In blocks without an early exit, so that the compiler can test many positions at once;
-  // the first block with a hit gives the lowest position.
-  constexpr uint32_t kBlock = 64;
+  // Whole blocks first; the block with a hit, and the rest, position by position.
   static_assert(kBodyStartPositions - 1 + 12 <= kBodyAreaBufferSize, "every test stays inside");
-  for (uint32_t base = from; base < to; base += kBlock) {
-    const uint32_t count = to - base < kBlock ? to - base : kBlock;
-    uint32_t hits = 0;
-    for (uint32_t j = 0; j < count; ++j) {
-      const uint8_t* p = m_bodyArea + base + j;
-      const uint32_t key0 = le32(p) ^ kPlain0;
-      const uint32_t key1 = le32(p + 4) ^ kPlain1;
-      const uint32_t step = Wrap32Sub(key1, key0);
-      hits |= static_cast<uint32_t>((le32(p + 8) ^ Wrap32Add(key1, step)) == kPlain2);
-    }
-    if (hits == 0) continue;
-    for (uint32_t j = 0; j < count; ++j) {
-      const uint8_t* p = m_bodyArea + base + j;
-      const uint32_t key0 = le32(p) ^ kPlain0;
-      const uint32_t key1 = le32(p + 4) ^ kPlain1;
-      if ((le32(p + 8) ^ Wrap32Add(key1, Wrap32Sub(key1, key0))) == kPlain2) return base + j;
-    }
+  uint32_t p = from;
+  while (p < to && to - p >= kBlock && !AnyBodyStartIn(m_bodyArea + p)) p += kBlock;
+  for (; p < to; ++p) {
+    if (IsBodyStart(m_bodyArea + p)) return p;
   }
   return to;
 }
