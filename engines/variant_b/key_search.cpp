@@ -64,7 +64,7 @@ bool DecryptAndCheck(const uint8_t* body, uint8_t* out, uint32_t firstKey, Next 
   uint64_t hash = 0;
   for (; n < kChecksumWords; ++n) {
     store_le32(out + 4 * n, le32(body + 4 * n) ^ key);
-    hash = (hash ^ key) * 0x100000001B3ull;
+    hash = ((hash << 5) | (hash >> 59)) ^ key;
     key = next(key);
   }
   if (tried->Contains(hash, out)) return false;
