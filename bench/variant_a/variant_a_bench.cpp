@@ -1,4 +1,5 @@
-// CleanFileA on a typical clean PE file and on the worst cases the detection allows.
+// CleanFileA on a typical clean PE file, on an infected one, and on the worst cases the
+// detection allows; each checks that it gets the verdict it is named for.
 #include <benchmark/benchmark.h>
 
 #include "engines/variant_a/variant_a_engine.h"
@@ -15,24 +16,33 @@ std::vector<uint8_t> TypicalCleanFile() {
   return testpe::PeImage::Build(testpe::TwoSectionLayout()).bytes();
 }
 
-// Every other entry-window position holds FF 15; each of the 128 candidates six bytes
-// apart has its own cell and its own readable 32 KB body area without a body. Between them
-// stand further FF 15 pairs whose chains break at once.
-std::vector<uint8_t> DistinctAreasWorstCase() {
-  const uint32_t areaSize = 0x8000;
-  const uint32_t candidates = 128;
-  testpe::ImageLayout layout = testpe::TwoSectionLayout(0x1000, 0x1000 + areaSize * candidates);
-  testpe::PeImage image = testpe::PeImage::Build(layout);
-  const uint32_t base = image.ImageBase();
+// Fills the image from `from` on with bytes in which no body starts.
+void FillWithoutBody(testpe::PeImage& image, uint32_t from) {
+  for (uint32_t off = from; off < image.size(); ++off) {
+    image.bytes()[off] = static_cast<uint8_t>(off * 2654435761u >> 24);
+  }
+}
+
+// FF 15 at every fourth entry-window position: the most candidates whose addresses can all
+// differ (191). Candidate k's address 0x15FF0000 + 4k names cell k, which points at a body
+// area of its own (`areaStride` apart, inside .data). With a stride of 32 KB every area is
+// a distinct 32 KB read and search; with a small stride the areas overlap.
+std::vector<uint8_t> ManyAreasWorstCase(uint32_t areaStride) {
+  const uint32_t candidates = 191;
+  const uint32_t areasRva = 0x3000;
+  const uint32_t dataRaw = 0x1000 + areaStride * candidates + 0x8000;
+  testpe::PeImage image = testpe::PeImage::Build(testpe::TwoSectionLayout(0x1000, dataRaw));
+  // .data starts at RVA 0x2000, file offset 0x1400; the cells lie at its start.
+  const uint32_t base = 0x15FF0000u - 0x2000;
+  image.SetLe32(image.OptionalOffset() + 28, base);
+  FillWithoutBody(image, 0x1400 + 0x1000);
   for (uint32_t k = 0; k < candidates; ++k) {
-    const uint32_t p = 0x400 + 6 * k;
+    const uint32_t p = 0x400 + 4 * k;
     image.SetLe16(p, 0x15FF);
-    image.SetLe32(p + 2, base + 0x2000 + 4 * k);                               // cell k
-    image.SetLe32(0x1400 + 4 * k, base + 0x2000 + 0x1000 + areaSize * k);  // area k
+    image.SetLe16(p + 2, static_cast<uint16_t>(4 * k));  // with the next FF 15: 0x15FF0000 + 4k
+    image.SetLe32(0x1400 + 4 * k, base + areasRva + areaStride * k);
   }
-  for (uint32_t off = 0x1400 + 0x1000; off < image.size(); ++off) {
-    image.bytes()[off] = static_cast<uint8_t>(off * 2654435761u >> 24);  // no body anywhere
-  }
+  image.SetLe16(0x400 + 4 * candidates, 0x15FF);  // the last address's upper half
   return image.bytes();
 }
 
@@ -46,9 +56,7 @@ std::vector<uint8_t> SameAreaWorstCase() {
   const uint32_t cellRva = 0x2000 + 0x100;
   image.SetLe32(image.OptionalOffset() + 28, 0x15FF15FF - cellRva);
   image.SetLe32(0x1400 + 0x100, 0x15FF15FF - cellRva + 0x3000);
-  for (uint32_t off = 0x1400 + 0x1000; off < image.size(); ++off) {
-    image.bytes()[off] = static_cast<uint8_t>(off * 2654435761u >> 24);
-  }
+  FillWithoutBody(image, 0x1400 + 0x1000);
   return image.bytes();
 }
 
@@ -69,9 +77,14 @@ void BM_CleanFileA_TypicalClean(benchmark::State& state) {
 BENCHMARK(BM_CleanFileA_TypicalClean)->Unit(benchmark::kMicrosecond);
 
 void BM_CleanFileA_WorstCaseDistinctAreas(benchmark::State& state) {
-  RunClean(state, DistinctAreasWorstCase(), VERDICT_NOT_INFECTED);
+  RunClean(state, ManyAreasWorstCase(0x8000), VERDICT_NOT_INFECTED);
 }
 BENCHMARK(BM_CleanFileA_WorstCaseDistinctAreas)->Unit(benchmark::kMillisecond);
+
+void BM_CleanFileA_WorstCaseOverlappingAreas(benchmark::State& state) {
+  RunClean(state, ManyAreasWorstCase(1), VERDICT_NOT_INFECTED);
+}
+BENCHMARK(BM_CleanFileA_WorstCaseOverlappingAreas)->Unit(benchmark::kMillisecond);
 
 void BM_CleanFileA_WorstCaseSameArea(benchmark::State& state) {
   RunClean(state, SameAreaWorstCase(), VERDICT_NOT_INFECTED);
@@ -85,17 +98,20 @@ void BM_CleanFileA_InfectedRepair(benchmark::State& state) {
   inf.callPosition = 700;
   inf.cellRva = 0x2000;
   inf.bodyAreaRva = 0x2100;
-  inf.bodyOffsetInArea = 0x7000;
-  inf.bodyBytes = 0x9000 - 0x100 - 0x7000;
+  inf.bodyOffsetInArea = 0x1000;  // the whole body lies inside .data
   testpe::PlantedA planted;
-  testpe::PlantVariantA(image, inf, &planted);
+  if (!testpe::PlantVariantA(image, inf, &planted)) {
+    state.SkipWithError("the sample could not be planted");
+    return;
+  }
   testfs::TempDir dir;
   const std::string path = dir.File("infected.exe");
   for (auto _ : state) {
     state.PauseTiming();
     testfs::WriteAll(path, image.bytes());
     state.ResumeTiming();
-    benchmark::DoNotOptimize(CleanFileA(path.c_str()));
+    const int verdict = CleanFileA(path.c_str());
+    if (verdict != VERDICT_CLEANED) state.SkipWithError(VerdictName(verdict));
   }
 }
 BENCHMARK(BM_CleanFileA_InfectedRepair)->Unit(benchmark::kMicrosecond);

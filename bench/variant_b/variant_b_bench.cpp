@@ -52,6 +52,36 @@ std::vector<uint8_t> WorstCase(bool withMarker) {
   return image.bytes();
 }
 
+// The most candidates with addresses of their own (A1 and its address every five bytes: 102),
+// each through a cell of its own to a body area of its own in the last section, each area
+// holding the marker call and a body whose key words pass the prediction of all 64
+// combinations and whose checksum fails.
+std::vector<uint8_t> DistinctAreasWorstCase() {
+  const uint32_t candidates = 102;
+  const uint32_t areaStride = 0x7800;  // a whole area, file-aligned
+  testpe::VariantBInfection inf;
+  inf.firstKey = 0;
+  inf.constant = 0;
+  inf.rightChecksum = false;
+  inf.rawSize = areaStride * candidates + 0x400;
+  Infected s = MakeInfected(inf);
+  testpe::PeImage& image = s.image;
+  const uint32_t base = image.ImageBase();
+  const std::vector<uint8_t> area(image.bytes().begin() + s.planted.bodyAreaOffset,
+                                  image.bytes().begin() + s.planted.bodyAreaOffset +
+                                      testpe::kVariantBGreatestArea);
+  const uint32_t sectionRva = image.Section(s.planted.lastSection).virtualAddress;
+  for (uint32_t k = 0; k < candidates; ++k) {
+    const uint32_t areaOffset = s.planted.sectionRawOffset + areaStride * k;
+    image.Put(areaOffset, area.data(), static_cast<uint32_t>(area.size()));
+    const uint32_t cellRva = 0x2000 + 4 * k;  // in .data
+    image.SetLe32(0x1400 + 4 * k, base + sectionRva + areaStride * k);
+    image.bytes()[s.planted.entryOffset + 5 * k] = 0xA1;
+    image.SetLe32(s.planted.entryOffset + 5 * k + 1, base + cellRva);
+  }
+  return image.bytes();
+}
+
 void RunOnUnchangedFile(benchmark::State& state, const std::vector<uint8_t>& bytes) {
   testfs::TempDir dir;
   const std::string path = dir.File("sample.exe");
@@ -82,10 +112,15 @@ void BM_CleanFileB_WorstCaseAllTrials(benchmark::State& state) {
   RunOnUnchangedFile(state, WorstCase(true));
 }
 
+void BM_CleanFileB_WorstCaseDistinctAreas(benchmark::State& state) {
+  RunOnUnchangedFile(state, DistinctAreasWorstCase());
+}
+
 }  // namespace
 
 BENCHMARK(BM_CleanFileB_Clean);
 BENCHMARK(BM_CleanFileB_Infected);
 BENCHMARK(BM_CleanFileB_WorstCaseChains)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CleanFileB_WorstCaseAllTrials)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CleanFileB_WorstCaseDistinctAreas)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "engines/variant_a/variant_a_engine.h"
+#include "platform/file_stream.h"
 #include "platform/win32_api.h"
 
 namespace {
@@ -14,7 +15,7 @@ constexpr int kMaxRepairPasses = 16;
 
 class Stream {
  public:
-  Stream(const char* path, const char* mode) : m_file(std::fopen(path, mode)) {}
+  Stream(const char* path, bool forWriting) : m_file(OpenFileStream(path, forWriting)) {}
   ~Stream() {
     if (m_file != nullptr) std::fclose(m_file);
   }
@@ -44,7 +45,7 @@ ScanVerdict CleanFileA(const char* path) {
   for (int pass = 0; pass <= kMaxRepairPasses; ++pass) {
     bool found;
     {
-      Stream reader(path, "rb");
+      Stream reader(path, false);
       if (reader.get() == nullptr) return VERDICT_UNREADABLE;
       found = g_variantAEngine.Detect(reader.get());
     }
@@ -52,7 +53,7 @@ ScanVerdict CleanFileA(const char* path) {
     if (pass == kMaxRepairPasses) break;  // still infected after every pass we allow
 
     ClearReadOnlyAndHidden(path);
-    Stream writer(path, "r+b");
+    Stream writer(path, true);
     if (writer.get() == nullptr) return VERDICT_LOCKED;
     if (!g_variantAEngine.Repair(writer.get())) return VERDICT_CLEAN_FAILED;
     // A failed close may have lost buffered repair writes: that is no repair.

@@ -14,6 +14,7 @@ bool CVariantAEngine::Detect(FILE* stream) {
   m_entrySection = CSectionMap::kNoSection;
   m_bodyAreaSection = CSectionMap::kNoSection;
   m_searchedCount = 0;
+  m_knownCleanCount = 0;
 
   if (!m_sections.ReadHeaders(stream)) return false;
   m_entryOffset = m_sections.RvaToFileOffset(m_sections.m_entryPointRva, &m_entrySection);
@@ -53,6 +54,97 @@ bool CVariantAEngine::BodyAreaSearchedBefore(uint32_t offset) {
   return false;
 }
 
+namespace {
+
+// le32 as one load, which the vectorizer can widen (the byte-wise form it cannot).
+inline uint32_t LoadLe32(const uint8_t* p) {
+  uint32_t value;
+  std::memcpy(&value, p, sizeof value);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  value = __builtin_bswap32(value);
+#endif
+  return value;
+}
+
+// Whether the dwords at p, p + 4 and p + 8 decrypt to the known plaintext with the key K and
+// the step S that the first two give.
+inline bool IsBodyStart(const uint8_t* p) {
+  const uint32_t key0 = LoadLe32(p) ^ CVariantAEngine::kPlain0;
+  const uint32_t key1 = LoadLe32(p + 4) ^ CVariantAEngine::kPlain1;
+  return (LoadLe32(p + 8) ^ Wrap32Add(key1, Wrap32Sub(key1, key0))) == CVariantAEngine::kPlain2;
+}
+
+constexpr uint32_t kRun = 64;
+constexpr uint32_t kBlock = 4 * kRun;
+
+// Whether a body starts anywhere in the kBlock positions from `block` on. The positions of
+// one residue modulo 4 read one run of consecutive dwords, so the block is tested as four
+// such runs without an early exit, which the compiler turns into vector code. What this
+// costs does not depend on the bytes: no content makes it slower.
+bool AnyBodyStartIn(const uint8_t* block) {
+  uint32_t hits = 0;
+  for (uint32_t r = 0; r < 4; ++r) {
+    const uint8_t* run = block + r;
+    for (uint32_t i = 0; i < kRun; ++i) hits |= static_cast<uint32_t>(IsBodyStart(run + 4 * i));
+  }
+  return hits != 0;
+}
+
+}  // namespace
+
+uint32_t CVariantAEngine::FirstBodyStart(uint32_t from, uint32_t to) const {
+  // Whole blocks first; the block with a hit, and the rest, position by position.
+  static_assert(kBodyStartPositions - 1 + 12 <= kBodyAreaBufferSize, "every test stays inside");
+  uint32_t p = from;
+  while (p < to && to - p >= kBlock && !AnyBodyStartIn(m_bodyArea + p)) p += kBlock;
+  for (; p < to; ++p) {
+    if (IsBodyStart(m_bodyArea + p)) return p;
+  }
+  return to;
+}
+
+uint64_t CVariantAEngine::EndOfKnownClean(uint64_t offset, uint64_t* next) const {
+  // The first stretch that ends after `offset`.
+  uint32_t lo = 0, hi = m_knownCleanCount;
+  while (lo < hi) {
+    const uint32_t mid = lo + (hi - lo) / 2;
+    if (m_knownClean[mid].end <= offset) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
+  *next = UINT64_MAX;
+  if (lo == m_knownCleanCount) return offset;
+  if (m_knownClean[lo].start <= offset) return m_knownClean[lo].end;
+  *next = m_knownClean[lo].start;
+  return offset;
+}
+
+void CVariantAEngine::AddKnownClean(uint64_t start, uint64_t end) {
+  if (start >= end) return;
+  // Merge every stretch that overlaps or touches [start, end) into it.
+  uint32_t first = 0;
+  while (first < m_knownCleanCount && m_knownClean[first].end < start) ++first;
+  uint32_t last = first;
+  while (last < m_knownCleanCount && m_knownClean[last].start <= end) {
+    if (m_knownClean[last].start < start) start = m_knownClean[last].start;
+    if (m_knownClean[last].end > end) end = m_knownClean[last].end;
+    ++last;
+  }
+  const uint32_t capacity = sizeof m_knownClean / sizeof m_knownClean[0];
+  if (first == last && m_knownCleanCount == capacity) return;  // full: only a lost shortcut
+  const uint32_t removed = last - first;
+  if (removed == 0) {
+    for (uint32_t i = m_knownCleanCount; i > first; --i) m_knownClean[i] = m_knownClean[i - 1];
+    ++m_knownCleanCount;
+  } else {
+    for (uint32_t i = last; i < m_knownCleanCount; ++i) m_knownClean[i - removed + 1] = m_knownClean[i];
+    m_knownCleanCount -= removed - 1;
+  }
+  m_knownClean[first] = {start, end};
+}
+
 bool CVariantAEngine::SearchBodyArea(FILE* stream) {
   if (BodyAreaSearchedBefore(m_bodyAreaOffset)) return false;
   std::memset(m_bodyArea, 0, sizeof m_bodyArea);
@@ -60,17 +152,33 @@ bool CVariantAEngine::SearchBodyArea(FILE* stream) {
   const size_t got = std::fread(m_bodyArea, 1, sizeof m_bodyArea, stream);
   if (got < kLeastBodyAreaRead) return false;
 
-  for (uint32_t i = 0; i < kBodyStartPositions; ++i) {
-    const uint32_t key0 = le32(m_bodyArea + i) ^ kPlain0;
-    const uint32_t key1 = le32(m_bodyArea + i + 4) ^ kPlain1;
-    const uint32_t step = Wrap32Sub(key1, key0);
-    if ((le32(m_bodyArea + i + 8) ^ Wrap32Add(key1, step)) == kPlain2) {
-      m_bodyOffset = Wrap32Add(m_bodyAreaOffset, i);
-      m_firstKey = key0;
-      m_keyStep = step;
+  // Positions whose 12 bytes all came from the file; behind them the test reads the zeros
+  // of the buffer, which belong to this area alone.
+  const uint32_t fileBacked =
+      got - 11 < kBodyStartPositions ? static_cast<uint32_t>(got - 11) : kBodyStartPositions;
+  const uint64_t base = m_bodyAreaOffset;
+  uint32_t i = 0;
+  while (i < kBodyStartPositions) {
+    uint32_t to = kBodyStartPositions;
+    if (i < fileBacked) {
+      uint64_t next = 0;
+      const uint64_t cleanEnd = EndOfKnownClean(base + i, &next);
+      if (cleanEnd > base + i) {
+        i = cleanEnd - base < fileBacked ? static_cast<uint32_t>(cleanEnd - base) : fileBacked;
+        continue;
+      }
+      to = next - base < fileBacked ? static_cast<uint32_t>(next - base) : fileBacked;
+    }
+    const uint32_t found = FirstBodyStart(i, to);
+    if (found < to) {
+      m_bodyOffset = Wrap32Add(m_bodyAreaOffset, found);
+      m_firstKey = le32(m_bodyArea + found) ^ kPlain0;
+      m_keyStep = Wrap32Sub(le32(m_bodyArea + found + 4) ^ kPlain1, m_firstKey);
       return true;
     }
+    i = to;
   }
+  AddKnownClean(base, base + fileBacked);
   return false;
 }
 
@@ -97,7 +205,10 @@ bool CVariantAEngine::Repair(FILE* stream) {
   uint32_t restoreLength = Wrap32Sub(entrySectionEnd, m_entryOffset);
   if (restoreLength > kEntryWindowSize) restoreLength = kEntryWindowSize;
   SeekStream(stream, m_entryOffset);
-  if (std::fwrite(m_decrypted + kSavedEntryOffset, 1, restoreLength, stream) != restoreLength) {
+  // The buffered write only counts once it has reached the file: a failure there (a full
+  // disk) must not pass for a repair with the body left in place.
+  if (std::fwrite(m_decrypted + kSavedEntryOffset, 1, restoreLength, stream) != restoreLength ||
+      std::fflush(stream) != 0) {
     return false;
   }
 

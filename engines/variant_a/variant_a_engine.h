@@ -45,11 +45,27 @@ class CVariantAEngine {
  private:
   bool SearchBodyArea(FILE* stream);
   bool BodyAreaSearchedBefore(uint32_t offset);
+  // The lowest body start in [from, to) of m_bodyArea whose three dwords decrypt to the known
+  // plaintext, or `to` when none does.
+  uint32_t FirstBodyStart(uint32_t from, uint32_t to) const;
+  // Where the stretch of file offsets known to hold no body start that covers `offset` ends,
+  // or `offset` itself when none covers it; *next: the start of the next such stretch.
+  uint64_t EndOfKnownClean(uint64_t offset, uint64_t* next) const;
+  void AddKnownClean(uint64_t start, uint64_t end);
 
   // Body areas of this file already searched without a match: the same area read again
   // gives the same bytes and so the same answer.
   uint32_t m_searched[kLastCallPosition + 1] = {};
   uint32_t m_searchedCount = 0;
+  // File offsets at which no body starts, learned from this file's areas searched so far:
+  // whether a body starts at an offset depends only on the file's 12 bytes there, so
+  // overlapping areas need not be searched again. Sorted, disjoint, not touching.
+  struct OffsetRange {
+    uint64_t start;
+    uint64_t end;
+  };
+  OffsetRange m_knownClean[kLastCallPosition + 1] = {};
+  uint32_t m_knownCleanCount = 0;
   uint8_t m_bodyArea[kBodyAreaBufferSize] = {};
   uint8_t m_decrypted[kDecryptedSize] = {};
 };

@@ -26,6 +26,7 @@ bool IsMarkerCall(const uint8_t* p) {
 // Every byte position is tried, not instruction boundaries: the virus's own instruction
 // may stand anywhere in the window, and patterns in other code or data simply lead nowhere.
 uint32_t CVariantBEngine::ScanEntryWindow() {
+  m_triedAreaCount = 0;
   for (uint32_t i = 0; i <= kLastShortFormPos; ++i) {
     const uint8_t op = m_entryWindow[i];
     const uint8_t modrm = m_entryWindow[i + 1];
@@ -64,7 +65,20 @@ uint32_t CVariantBEngine::TryCandidate(uint32_t cellRva) {
 
   // The file offset itself is rounded down, not its distance from the section's start.
   m_bodyAreaOffset = targetOffset - targetOffset % m_optionalHeader->FileAlignment;
-  return LocateBody();
+  if (BodyAreaTriedBefore(m_bodyAreaOffset)) return VARIANT_B_NOT_FOUND;
+  const uint32_t result = LocateBody();
+  if (result == VARIANT_B_NOT_FOUND &&
+      m_triedAreaCount < sizeof m_triedAreas / sizeof m_triedAreas[0]) {
+    m_triedAreas[m_triedAreaCount++] = m_bodyAreaOffset;
+  }
+  return result;
+}
+
+bool CVariantBEngine::BodyAreaTriedBefore(uint32_t offset) const {
+  for (uint32_t i = 0; i < m_triedAreaCount; ++i) {
+    if (m_triedAreas[i] == offset) return true;
+  }
+  return false;
 }
 
 uint32_t CVariantBEngine::LocateBody() {

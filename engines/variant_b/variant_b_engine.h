@@ -94,6 +94,12 @@ class CVariantBEngine {
   uint32_t m_bodyAreaLength = 0;
 
  private:
+  // Body areas of this file already searched without finding the body: the area depends
+  // only on its offset, so another candidate that leads there gets the same answer.
+  bool BodyAreaTriedBefore(uint32_t offset) const;
+  uint32_t m_triedAreas[kLastShortFormPos + 1] = {};
+  uint32_t m_triedAreaCount = 0;
+
   uint32_t DetectOpened();
   uint32_t ScanEntryWindow();
   uint32_t RepairOpened();

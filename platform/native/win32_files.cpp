@@ -60,7 +60,9 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode,
   }
   const bool wantWrite = (desiredAccess & GENERIC_WRITE) != 0;
   int flags = wantWrite ? O_RDWR : O_RDONLY;
-  flags |= O_CLOEXEC;
+  // Without blocking, so that a FIFO with no writer cannot hold the open; only regular files
+  // are opened at all (a FIFO's first read would block as well).
+  flags |= O_CLOEXEC | O_NONBLOCK;
   switch (creationDisposition) {
     case OPEN_EXISTING: break;
     case OPEN_ALWAYS: flags |= O_CREAT; break;
@@ -84,7 +86,8 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode,
     Fail(ErrorFromErrno(errno));
     return INVALID_HANDLE_VALUE;
   }
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
     close(fd);
     Fail(ERROR_ACCESS_DENIED);
     return INVALID_HANDLE_VALUE;
@@ -171,6 +174,12 @@ DWORD SetFilePointer(HANDLE file, LONG distanceToMove, PLONG distanceToMoveHigh,
     return INVALID_SET_FILE_POINTER;
   }
   int64_t target = base + distance;
+  // Without a high part the new position must fit in 32 bits; Win32 fails otherwise and
+  // leaves the position where it was.
+  if (distanceToMoveHigh == nullptr && target > static_cast<int64_t>(0xFFFFFFFFu)) {
+    Fail(ERROR_INVALID_PARAMETER);
+    return INVALID_SET_FILE_POINTER;
+  }
   if (lseek(fd, static_cast<off_t>(target), SEEK_SET) < 0) {
     Fail(ErrorFromErrno(errno));
     return INVALID_SET_FILE_POINTER;

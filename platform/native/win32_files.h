@@ -2,7 +2,9 @@
 //
 // Behaviour kept from Win32, because the engines rely on it:
 //  - SetFilePointer seeks absolutely; without a high part the distance is a signed 32-bit
-//    value, so a negative result fails with INVALID_SET_FILE_POINTER and leaves the position;
+//    value, so a negative result fails with INVALID_SET_FILE_POINTER and leaves the position,
+//    and so does a new position that does not fit in 32 bits (a file of 4 GiB or more);
+//  - only regular files are opened, without ever blocking (a FIFO is refused);
 //  - ReadFile and WriteFile report short transfers through the byte count, not as failures;
 //  - the read-only attribute is the owner's write permission; an open for writing of a file
 //    without it fails even for root, as it would on Windows;

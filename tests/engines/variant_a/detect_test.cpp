@@ -160,3 +160,38 @@ TEST(VariantADetect, BodyAreaReadLimits) {
   EXPECT_EQ(engine->m_bodyAreaSection, 0u);
   EXPECT_EQ(engine->m_bodyOffset, kTextOffset + 0x1000 - 0x20 + 0x31);
 }
+
+// Candidates whose body areas overlap: what an earlier area already ruled out is not
+// searched again, and what only the later area holds still is, in every part of the block
+// search (the body's first 12 bytes just behind the earlier area, deep inside the later one,
+// and in the later area's last positions).
+TEST(VariantADetect, OverlappingBodyAreasFindABodyOnlyTheLaterOneHolds) {
+  const uint32_t dataRaw = 0x20000;
+  const uint32_t earlierArea = kDataRva + 0x100;
+  struct Case {
+    const char* name;
+    uint32_t laterAreaShift;  // the later area's start behind the earlier one's
+    uint32_t bodyInLater;     // the body's offset in the later area
+  } cases[] = {
+      {"just behind the earlier area", 0x10, CVariantAEngine::kBodyStartPositions - 0x10},
+      {"deep in the later area", 0x4001, 0x7000},
+      {"at the later area's last position", 0x33, CVariantAEngine::kBodyStartPositions - 1},
+  };
+  for (const Case& c : cases) {
+    VariantAInfection inf = DefaultInfection();
+    inf.callPosition = 300;
+    inf.cellRva = kDataRva + 4;
+    inf.bodyAreaRva = earlierArea + c.laterAreaShift;
+    inf.bodyOffsetInArea = c.bodyInLater;
+    Sample s = MakeSample(inf, testpe::TwoSectionLayout(0x1000, dataRaw));
+    // An earlier candidate whose area starts before and holds no body start of its own.
+    const uint8_t call[2] = {0xFF, 0x15};
+    s.image.Put(s.planted.entryOffset + 100, call, 2);
+    s.image.SetLe32(s.planted.entryOffset + 102, s.image.ImageBase() + kDataRva + 8);
+    s.image.SetLe32(kDataOffset + 8, s.image.ImageBase() + earlierArea);
+    auto engine = NewEngine();
+    ASSERT_TRUE(DetectBytes(s.image.bytes(), engine.get())) << c.name;
+    EXPECT_EQ(engine->m_bodyOffset, s.planted.bodyOffset) << c.name;
+    EXPECT_EQ(engine->m_firstKey, inf.firstKey) << c.name;
+  }
+}

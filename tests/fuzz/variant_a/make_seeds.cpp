@@ -1,9 +1,13 @@
-// Writes the fuzzer's seed inputs: a clean image and a few infected ones made by the test
-// sample builder (inert data).
+// Writes the variant A fuzzer's seeds into the folder named on the command line: a clean
+// image, the scan tests' samples, and infections with the body at the start of its area, at
+// an odd offset, and cut by the end of the file (inert data).
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <string>
 
 #include "tests/support/pe_image.h"
+#include "tests/support/sample_files.h"
 #include "tests/support/test_files.h"
 #include "tests/support/variant_a_sample.h"
 
@@ -13,8 +17,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string dir = argv[1];
-  testpe::ImageLayout layout = testpe::TwoSectionLayout(0x1000, 0x9000);
-  testfs::WriteAll(dir + "/clean.bin", testpe::PeImage::Build(layout).bytes());
+  mkdir(dir.c_str(), 0755);
+  const testpe::ImageLayout layout = testpe::TwoSectionLayout(0x1000, 0x9000);
+  bool ok = testfs::WriteAll(dir + "/clean.bin", testpe::PeImage::Build(layout).bytes());
+  ok = testpe::WriteSampleFile(dir + "/sample_a.bin", testpe::SampleKind::kVariantA) && ok;
+  ok = testpe::WriteSampleFile(dir + "/sample_both.bin", testpe::SampleKind::kBothVariants) && ok;
   const uint32_t bodyOffsets[] = {0, 0x11, 0x7000};
   int n = 0;
   for (uint32_t bodyOffset : bodyOffsets) {
@@ -28,10 +35,9 @@ int main(int argc, char** argv) {
       inf.bodyBytes = 0x9000 - 0x10 - bodyOffset;
     }
     testpe::PlantedA planted;
-    if (testpe::PlantVariantA(image, inf, &planted)) {
-      testfs::WriteAll(dir + "/infected" + std::to_string(n) + ".bin", image.bytes());
-    }
+    ok = testpe::PlantVariantA(image, inf, &planted) &&
+         testfs::WriteAll(dir + "/infected" + std::to_string(n) + ".bin", image.bytes()) && ok;
     ++n;
   }
-  return 0;
+  return ok ? 0 : 1;
 }

@@ -1,4 +1,4 @@
-// Feeds arbitrary bytes, as a file, to the variant B detection. Detection only: it never
+// Fuzz target: the variant B detection on arbitrary bytes as a file. Detection only: it never
 // writes, so the input file is the only thing touched.
 #include <unistd.h>
 

@@ -1,0 +1,38 @@
+#include "platform/file_stream.h"
+
+#ifdef _WIN32
+#include <share.h>
+
+FILE* OpenFileStream(const char* path, bool forWriting) {
+  if (path == nullptr) return nullptr;
+  // Others may go on reading a file under repair, but not write it.
+  return forWriting ? _fsopen(path, "r+b", _SH_DENYWR) : std::fopen(path, "rb");
+}
+
+#else
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+FILE* OpenFileStream(const char* path, bool forWriting) {
+  if (path == nullptr) return nullptr;
+  // Without blocking, so that a FIFO with no writer cannot hold the open.
+  const int fd = open(path, (forWriting ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  // The read-only attribute binds root too, and the locks are those of the Win32 layer: a
+  // reader shares the file with other readers, a writer with nobody.
+  const bool usable = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                      (!forWriting || (st.st_mode & S_IWUSR) != 0) &&
+                      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0 &&
+                      flock(fd, (forWriting ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0;
+  if (!usable) {
+    close(fd);
+    return nullptr;
+  }
+  FILE* stream = fdopen(fd, forWriting ? "r+b" : "rb");
+  if (stream == nullptr) close(fd);
+  return stream;
+}
+#endif

@@ -1,0 +1,12 @@
+// Buffered binary streams on regular files, for the engine that reads and repairs through the
+// run-time library. Anything that is not a regular file is refused, as a file that cannot be
+// opened: a FIFO would block the open or the first read for ever. A stream opened to write
+// holds the file against other writers until it is closed, so that nobody cuts the file
+// between the repair's length measurement and its writes.
+#pragma once
+
+#include <cstdio>
+
+// "rb" when forWriting is false, "r+b" when it is true; null when the file cannot be opened
+// so (missing, not a regular file, read-only, or held by another process).
+FILE* OpenFileStream(const char* path, bool forWriting);
