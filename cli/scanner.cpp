@@ -18,8 +18,13 @@
 
 namespace {
 
-// Files waiting for a worker, per worker: enough that no worker waits for the walk.
-constexpr size_t kQueuedPerJob = 64;
+// The walk hands files out in batches: one hand-over per file costs more in waking threads
+// than examining a small file does.
+constexpr size_t kBatchSize = 32;
+// Batches waiting for a worker, per worker: enough that no worker waits for the walk.
+constexpr size_t kQueuedPerJob = 4;
+
+using FileBatch = std::vector<WalkFile>;
 
 class CScanner : public CWalkSink {
  public:
@@ -37,6 +42,7 @@ class CScanner : public CWalkSink {
     std::vector<std::thread> workers;
     for (unsigned i = 0; i < m_options.jobs; ++i) workers.emplace_back([this] { Work(); });
     WalkOperands(m_options.paths, m_options.oneFileSystem, m_options.backupDir, this);
+    if (!m_batch.empty()) m_queue.Push(std::move(m_batch));
     m_queue.Close();
     for (std::thread& worker : workers) worker.join();
     m_progress.reset();
@@ -45,7 +51,12 @@ class CScanner : public CWalkSink {
   void EnterFolder(const std::string& path) override {
     if (m_progress) m_progress->SetFolder(path);
   }
-  void File(const WalkFile& file) override { m_queue.Push(file); }
+  void File(const WalkFile& file) override {
+    m_batch.push_back(file);
+    if (m_batch.size() < kBatchSize) return;
+    m_queue.Push(std::move(m_batch));
+    m_batch = FileBatch();
+  }
   void Skipped(const std::string& path, const char* reason) override {
     ++m_totals.skipped;
     m_reporter->Skipped(path, reason);
@@ -58,14 +69,16 @@ class CScanner : public CWalkSink {
 
  private:
   void Work() {
-    WalkFile file;
-    // The stop is looked at between files only: a repair under way is finished.
-    while (m_queue.Pop(&file)) {
-      if (ShouldStop()) {
-        m_queue.Close();  // the walk must not wait for room that nobody makes
-        break;
+    FileBatch batch;
+    while (m_queue.Pop(&batch)) {
+      for (const WalkFile& file : batch) {
+        // The stop is looked at between files only: a repair under way is finished.
+        if (ShouldStop()) {
+          m_queue.Close();  // the walk must not wait for room that nobody makes
+          return;
+        }
+        Take(file, ExamineFile(file, m_settings));
       }
-      Take(file, ExamineFile(file, m_settings));
     }
   }
 
@@ -93,7 +106,8 @@ class CScanner : public CWalkSink {
   CReporter* m_reporter;
   ExamineSettings m_settings;
   ScanTotals m_totals;
-  CWorkQueue<WalkFile> m_queue;
+  CWorkQueue<FileBatch> m_queue;
+  FileBatch m_batch;  // the walk's files not yet handed out
   std::unique_ptr<CProgressLine> m_progress;
 };
 

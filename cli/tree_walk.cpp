@@ -18,6 +18,12 @@ namespace {
 
 using FileId = std::pair<dev_t, ino_t>;
 
+struct Name {
+  std::string name;
+  unsigned char type;  // DT_*
+  ino_t inode;
+};
+
 class CWalk {
  public:
   CWalk(bool oneFileSystem, const std::string& excluded, CWalkSink* sink)
@@ -51,7 +57,7 @@ class CWalk {
     if (S_ISDIR(st.st_mode)) return Folder(parent, name, path, relative, st);
     if (!S_ISREG(st.st_mode)) return m_sink->Skipped(path, kSkippedSpecial);
     if (!m_seen.insert(FileId(st.st_dev, st.st_ino)).second) return;
-    m_sink->File({path, relative, st.st_size});
+    m_sink->File({path, relative});
   }
 
   void Folder(int parent, const std::string& name, const std::string& path,
@@ -68,26 +74,42 @@ class CWalk {
       return;
     }
     m_sink->EnterFolder(path);
-    std::vector<std::string> names;
+    std::vector<Name> names;
     while (dirent* e = readdir(dir)) {
       const std::string entry = e->d_name;
-      if (entry != "." && entry != "..") names.push_back(entry);
+      if (entry != "." && entry != "..") names.push_back({entry, e->d_type, e->d_ino});
     }
-    std::sort(names.begin(), names.end());
+    std::sort(names.begin(), names.end(),
+              [](const Name& a, const Name& b) { return a.name < b.name; });
     // "dir/" and "/" name their entries without a doubled separator.
     const std::string prefix = (!path.empty() && path.back() == '/') ? path : path + "/";
     // The operand itself (relative == its base name) gives its entries bare names.
     const bool isOperand = parent == AT_FDCWD;
-    for (const std::string& entry : names) {
+    for (const Name& entry : names) {
       if (m_sink->ShouldStop()) break;
-      const std::string childPath = prefix + entry;
-      const std::string childRelative = isOperand ? entry : relative + "/" + entry;
+      const std::string childPath = prefix + entry.name;
+      const std::string childRelative = isOperand ? entry.name : relative + "/" + entry.name;
+      // What the folder listing already tells needs no stat of its own: a plain file in a
+      // folder is on the folder's file system, and its inode number is the listing's.
+      switch (entry.type) {
+        case DT_REG:
+          if (m_seen.insert(FileId(st.st_dev, entry.inode)).second) {
+            m_sink->File({childPath, childRelative});
+          }
+          continue;
+        case DT_LNK: m_sink->Skipped(childPath, kSkippedLink); continue;
+        case DT_FIFO:
+        case DT_SOCK:
+        case DT_CHR:
+        case DT_BLK: m_sink->Skipped(childPath, kSkippedSpecial); continue;
+        default: break;  // a folder, or a file system that does not say
+      }
       struct stat child;
-      if (fstatat(dirfd(dir), entry.c_str(), &child, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (fstatat(dirfd(dir), entry.name.c_str(), &child, AT_SYMLINK_NOFOLLOW) != 0) {
         m_sink->Unreadable(childPath, "file");
         continue;
       }
-      Entry(dirfd(dir), entry, childPath, childRelative, child);
+      Entry(dirfd(dir), entry.name, childPath, childRelative, child);
     }
     closedir(dir);
   }

@@ -12,7 +12,6 @@
 struct WalkFile {
   std::string path;      // as the operand spells it, then "/" and the names below it
   std::string relative;  // below the operand; the file's name when the operand is the file
-  off_t size = 0;
 };
 
 class CWalkSink {
