@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   cmake make g++ clang libclang-rt-14-dev
   googletest libbenchmark-dev
+  libcli11-dev nlohmann-json3-dev
   g++-mingw-w64-i686 mingw-w64-i686-dev
   wine wine32:i386
   xvfb xauth x11-utils x11-apps imagemagick

@@ -1,0 +1,107 @@
+#include "cli/file_examiner.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "cli/backup_copy.h"
+#include "cli/thread_engines.h"
+#include "scan/file_check.h"
+
+namespace {
+
+// The file is opened here first, without following a link and without blocking, and checked
+// to be a regular file; the engines then open it again through /proc/self/fd/N, which names
+// exactly this file. So a file swapped for a FIFO or a link after the walk saw it is never
+// opened by an engine, and a path longer than the engines' 259 characters is still examined.
+class COpenFile {
+ public:
+  explicit COpenFile(const std::string& path)
+      : m_fd(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)) {}
+  ~COpenFile() {
+    if (m_fd >= 0) close(m_fd);
+  }
+  COpenFile(const COpenFile&) = delete;
+  COpenFile& operator=(const COpenFile&) = delete;
+  int fd() const { return m_fd; }
+
+ private:
+  int m_fd;
+};
+
+void AddFinding(FileOutcome* outcome, VirusVariant variant, ScanVerdict verdict,
+                bool repairing) {
+  FindingStatus status;
+  switch (verdict) {
+    case VERDICT_CLEANED: status = FINDING_CLEANED; break;
+    case VERDICT_LOCKED:
+    case VERDICT_CLEAN_FAILED:
+      status = repairing ? FINDING_UNABLE_TO_CLEAN : FINDING_FOUND;
+      break;
+    default: return;
+  }
+  outcome->findings[outcome->findingCount++] = {variant, status};
+}
+
+// The check's verdicts as findings; an engine that could not read the file makes it
+// unreadable.
+void TakeCheck(const FileCheck& check, bool repairing, FileOutcome* outcome) {
+  if (check.verdictA == VERDICT_UNREADABLE ||
+      (check.examinedB && check.verdictB == VERDICT_UNREADABLE)) {
+    outcome->kind = FileOutcome::kUnreadable;
+  }
+  AddFinding(outcome, VARIANT_A, check.verdictA, repairing);
+  if (check.examinedB) AddFinding(outcome, VARIANT_B, check.verdictB, repairing);
+}
+
+bool FoundAnything(const FileCheck& check) {
+  return check.verdictA == VERDICT_CLEAN_FAILED || check.verdictB == VERDICT_CLEAN_FAILED;
+}
+
+}  // namespace
+
+bool FdAliasAvailable() {
+  struct stat st;
+  return stat("/proc/self/fd", &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+FileOutcome ExamineFile(const WalkFile& file, const ExamineSettings& settings) {
+  FileOutcome outcome;
+  COpenFile opened(file.path);
+  struct stat st;
+  if (opened.fd() < 0 || fstat(opened.fd(), &st) != 0) {
+    outcome.kind = FileOutcome::kUnreadable;
+    return outcome;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    outcome.kind = FileOutcome::kNotRegular;
+    return outcome;
+  }
+  outcome.bytes = static_cast<uint64_t>(st.st_size);
+
+  char alias[32];
+  std::snprintf(alias, sizeof alias, "/proc/self/fd/%d", opened.fd());
+  const char* enginePath = settings.useFdAlias ? alias : file.path.c_str();
+
+  if (!settings.repair) {
+    TakeCheck(CheckFile(enginePath, DetectingEngines()), false, &outcome);
+    return outcome;
+  }
+  if (!settings.backupDir.empty()) {
+    // Look first, without changing anything; only a file with a backup is repaired.
+    const FileCheck found = CheckFile(enginePath, DetectingEngines());
+    if (!FoundAnything(found)) {
+      TakeCheck(found, false, &outcome);
+      return outcome;
+    }
+    if (!BackupCopy(opened.fd(), settings.backupDir, file.relative)) {
+      outcome.backupFailed = true;
+      TakeCheck(found, true, &outcome);  // every finding "unable to clean"
+      return outcome;
+    }
+  }
+  TakeCheck(CheckFile(enginePath, RepairingEngines()), true, &outcome);
+  return outcome;
+}

@@ -1,0 +1,74 @@
+#include "cli/progress_line.h"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cinttypes>
+#include <cstdio>
+
+namespace {
+
+constexpr std::chrono::milliseconds kInterval(250);
+
+size_t TerminalWidth() {
+  struct winsize size = {};
+  if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+  return 80;
+}
+
+}  // namespace
+
+CProgressLine::CProgressLine(CReporter* reporter, const ScanTotals* totals)
+    : m_reporter(reporter), m_totals(totals), m_start(std::chrono::steady_clock::now()) {
+  m_thread = std::thread([this] { Run(); });
+}
+
+CProgressLine::~CProgressLine() {
+  {
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_done = true;
+  }
+  m_wake.notify_all();
+  m_thread.join();
+  m_reporter->ShowProgress("");
+}
+
+void CProgressLine::SetFolder(const std::string& folder) {
+  std::lock_guard<std::mutex> hold(m_lock);
+  m_folder = folder;
+}
+
+void CProgressLine::Run() {
+  std::unique_lock<std::mutex> hold(m_lock);
+  while (!m_wake.wait_for(hold, kInterval, [this] { return m_done; })) {
+    hold.unlock();
+    m_reporter->ShowProgress(Text());
+    hold.lock();
+  }
+}
+
+std::string CProgressLine::Text() {
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
+  const uint64_t files = m_totals->files.load();
+  char counts[160];
+  std::snprintf(counts, sizeof counts, "%" PRIu64 " files, %.1f MB, %.0f files/s, %" PRIu64
+                " found, ", files, static_cast<double>(m_totals->bytes.load()) / 1e6,
+                seconds > 0 ? static_cast<double>(files) / seconds : 0.0,
+                m_totals->Findings());
+  std::string folder;
+  {
+    std::lock_guard<std::mutex> hold(m_lock);
+    folder = m_folder;
+  }
+  for (char& c : folder) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  }
+  // One line, never wrapped: the folder loses its start when it does not fit.
+  std::string text = counts;
+  const size_t room = TerminalWidth() - 1;
+  if (text.size() >= room) return text.substr(0, room);
+  const size_t left = room - text.size();
+  if (folder.size() > left) folder = "..." + folder.substr(folder.size() - left + 3);
+  return left > 3 ? text + folder : text;
+}

@@ -1,0 +1,154 @@
+#include "cli/reporter.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cinttypes>
+#include <exception>
+
+namespace {
+
+using json = nlohmann::ordered_json;
+
+// A file name may hold any byte but '/' and NUL; a newline in one must not start a line of
+// its own, so control characters are shown as \xHH.
+std::string PrintablePath(const std::string& path) {
+  std::string shown;
+  shown.reserve(path.size());
+  for (unsigned char c : path) {
+    if (c < 0x20 || c == 0x7F) {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+      shown += escaped;
+    } else {
+      shown += static_cast<char>(c);
+    }
+  }
+  return shown;
+}
+
+// Bytes that are not UTF-8 become U+FFFD, so that every line is valid JSON.
+std::string JsonLine(const json& object) {
+  try {
+    return object.dump(-1, ' ', false, json::error_handler_t::replace);
+  } catch (const std::exception&) {
+    return "{\"type\":\"error\"}";
+  }
+}
+
+double PerSecond(uint64_t count, double seconds) {
+  return seconds > 0 ? static_cast<double>(count) / seconds : 0.0;
+}
+
+}  // namespace
+
+const char* FindingStatusText(FindingStatus status) {
+  switch (status) {
+    case FINDING_FOUND: return "found";
+    case FINDING_CLEANED: return "cleaned";
+    case FINDING_UNABLE_TO_CLEAN: return "unable to clean";
+  }
+  return "?";
+}
+
+const char* VariantName(VirusVariant variant) {
+  return variant == VARIANT_B ? "Win32.Quelder.B@mm" : "Win32.Quelder.A@mm";
+}
+
+CReporter::CReporter(FILE* out, FILE* err, bool json) : m_out(out), m_err(err), m_json(json) {}
+
+void CReporter::Finding(const std::string& path, VirusVariant variant, FindingStatus status) {
+  if (m_json) {
+    WriteLine(JsonLine({{"type", "finding"},
+                        {"path", path},
+                        {"variant", VariantName(variant)},
+                        {"status", FindingStatusText(status)}}));
+  } else {
+    WriteLine(PrintablePath(path) + ": " + VariantName(variant) + " " +
+              FindingStatusText(status));
+  }
+}
+
+void CReporter::Unreadable(const std::string& path, const char* what) {
+  if (m_json) {
+    WriteLine(JsonLine({{"type", "unreadable"}, {"path", path}, {"kind", what}}));
+  } else {
+    WriteLine(PrintablePath(path) + ": unable to read " + what);
+  }
+}
+
+void CReporter::Skipped(const std::string& path, const char* reason) {
+  if (m_json) {
+    WriteLine(JsonLine({{"type", "skipped"}, {"path", path}, {"reason", reason}}));
+  } else {
+    WriteLine(PrintablePath(path) + ": skipped (" + reason + ")");
+  }
+}
+
+void CReporter::Summary(const ScanTotals& totals, const ScanSummary& summary) {
+  const uint64_t files = totals.files.load();
+  const double rate = PerSecond(files, summary.elapsedSeconds);
+  if (m_json) {
+    WriteLine(JsonLine({{"type", "summary"},
+                        {"files", files},
+                        {"bytes", totals.bytes.load()},
+                        {"found",
+                         {{VariantName(VARIANT_A), totals.foundA.load()},
+                          {VariantName(VARIANT_B), totals.foundB.load()}}},
+                        {"cleaned", totals.cleaned.load()},
+                        {"failed", totals.failed.load()},
+                        {"unreadable", totals.unreadable.load()},
+                        {"skipped", totals.skipped.load()},
+                        {"elapsed_seconds", summary.elapsedSeconds},
+                        {"files_per_second", rate},
+                        {"interrupted", summary.interrupted},
+                        {"exit_status", summary.exitStatus}}));
+    return;
+  }
+  char text[1024];
+  std::snprintf(text, sizeof text,
+                "----- quelder-scan summary%s -----\n"
+                "Files examined:           %" PRIu64 "\n"
+                "Bytes examined:           %" PRIu64 "\n"
+                "%s found: %" PRIu64 "\n"
+                "%s found: %" PRIu64 "\n"
+                "Cleaned:                  %" PRIu64 "\n"
+                "Unable to clean:          %" PRIu64 "\n"
+                "Unreadable:               %" PRIu64 "\n"
+                "Skipped:                  %" PRIu64 "\n"
+                "Elapsed:                  %.3f s\n"
+                "Files per second:         %.0f",
+                summary.interrupted ? " (interrupted)" : "", files, totals.bytes.load(),
+                VariantName(VARIANT_A), totals.foundA.load(), VariantName(VARIANT_B),
+                totals.foundB.load(), totals.cleaned.load(), totals.failed.load(),
+                totals.unreadable.load(), totals.skipped.load(), summary.elapsedSeconds, rate);
+  WriteLine(text);
+}
+
+void CReporter::ShowProgress(const std::string& text) {
+  std::lock_guard<std::mutex> hold(m_lock);
+  WipeProgressLocked();
+  if (text.empty()) return;
+  std::fputs(text.c_str(), m_err);
+  std::fflush(m_err);
+  m_progressShown = true;
+}
+
+void CReporter::Warning(const std::string& text) { WriteTo(m_err, "quelder-scan: " + text); }
+
+void CReporter::WriteLine(const std::string& line) { WriteTo(m_out, line); }
+
+void CReporter::WriteTo(FILE* stream, const std::string& line) {
+  std::lock_guard<std::mutex> hold(m_lock);
+  WipeProgressLocked();
+  std::fputs(line.c_str(), stream);
+  std::fputc('\n', stream);
+  // Findings are few and a script may read them as they come.
+  std::fflush(stream);
+}
+
+void CReporter::WipeProgressLocked() {
+  if (!m_progressShown) return;
+  std::fputs("\r\033[K", m_err);
+  std::fflush(m_err);
+  m_progressShown = false;
+}

@@ -1,0 +1,59 @@
+// Everything the scanner prints: one line per event on standard output (text or JSON), the
+// summary, and the progress line on a terminal's standard error. Lines are written whole
+// under one lock, so workers never interleave them, and the progress line is wiped before
+// any other line reaches the terminal.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <mutex>
+#include <string>
+
+#include "cli/scan_totals.h"
+#include "engines/common/scan_verdict.h"
+
+enum FindingStatus {
+  FINDING_FOUND,            // reported only (--no-repair)
+  FINDING_CLEANED,
+  FINDING_UNABLE_TO_CLEAN,
+};
+
+// "found", "cleaned", "unable to clean".
+const char* FindingStatusText(FindingStatus status);
+// "Win32.Quelder.A@mm" or "Win32.Quelder.B@mm".
+const char* VariantName(VirusVariant variant);
+
+struct ScanSummary {
+  double elapsedSeconds;
+  bool interrupted;
+  int exitStatus;
+};
+
+class CReporter {
+ public:
+  CReporter(FILE* out, FILE* err, bool json);
+  CReporter(const CReporter&) = delete;
+  CReporter& operator=(const CReporter&) = delete;
+
+  void Finding(const std::string& path, VirusVariant variant, FindingStatus status);
+  // `what`: "file" or "folder".
+  void Unreadable(const std::string& path, const char* what);
+  void Skipped(const std::string& path, const char* reason);
+  void Summary(const ScanTotals& totals, const ScanSummary& summary);
+  // A line for the operator on standard error, whatever the output format.
+  void Warning(const std::string& text);
+
+  // Replaces the progress line on standard error; "" removes it.
+  void ShowProgress(const std::string& text);
+
+ private:
+  void WriteLine(const std::string& line);
+  void WriteTo(FILE* stream, const std::string& line);
+  void WipeProgressLocked();
+
+  FILE* m_out;
+  FILE* m_err;
+  bool m_json;
+  std::mutex m_lock;
+  bool m_progressShown = false;
+};

@@ -1,0 +1,18 @@
+// The counts of one scan, raised by every worker and read by the progress line.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+struct ScanTotals {
+  std::atomic<uint64_t> files{0};       // regular files examined
+  std::atomic<uint64_t> bytes{0};       // their sizes
+  std::atomic<uint64_t> foundA{0};      // findings of variant A
+  std::atomic<uint64_t> foundB{0};      // findings of variant B
+  std::atomic<uint64_t> cleaned{0};     // findings repaired
+  std::atomic<uint64_t> failed{0};      // findings not repaired although repair was asked
+  std::atomic<uint64_t> unreadable{0};  // files and folders that could not be read
+  std::atomic<uint64_t> skipped{0};     // links, special files, other file systems
+
+  uint64_t Findings() const { return foundA.load() + foundB.load(); }
+};

@@ -1,0 +1,14 @@
+// The engine drivers the scanner hands to CheckFile. Every worker thread has engine objects
+// of its own: variant A's engine lives once per thread (not the process-wide one of the
+// Windows tool), and variant B's driver makes its engine for each call.
+#pragma once
+
+#include "scan/file_check.h"
+
+// Detect and repair in place, as the engines' file drivers do.
+ScanEngines RepairingEngines();
+
+// Detection only: every file is opened read-only and nothing about it is changed. A variant
+// found gives VERDICT_CLEAN_FAILED ("infected, not repaired"), which ends the check after
+// variant A exactly as a finding of the repairing engines does.
+ScanEngines DetectingEngines();

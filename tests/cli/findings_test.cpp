@@ -1,0 +1,149 @@
+// What the scanner does to infected and clean files: repair in place, report only, backups.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <map>
+
+#include "tests/cli/run_scanner.h"
+#include "tests/cli/scan_tree.h"
+#include "tests/support/test_files.h"
+
+namespace clitest {
+namespace {
+
+using testpe::SampleKind;
+
+std::vector<std::string> Sorted(std::vector<std::string> lines) {
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+// A folder name of 100 characters: two of them put a file beyond the 259 characters of the
+// engines' own path buffers.
+const std::string kLongName(100, 'L');
+
+class ScannerFindingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = dir_.path() + "/volume";
+    ASSERT_TRUE(PlantTree(root_, {{"clean.exe", SampleKind::kCleanImage},
+                                  {"notes.txt", SampleKind::kNotAnImage},
+                                  {"sub/a.exe", SampleKind::kVariantA},
+                                  {"sub/deeper/b.exe", SampleKind::kVariantB},
+                                  {"both.exe", SampleKind::kBothVariants},
+                                  {LongRelative(), SampleKind::kVariantA}}));
+    for (const std::string& name : {"clean.exe", "notes.txt", "sub/a.exe", "sub/deeper/b.exe",
+                                    "both.exe"}) {
+      before_[name] = StateOf(Path(name));
+    }
+    before_[LongRelative()] = StateOf(Path(LongRelative()));
+  }
+
+  static std::string LongRelative() { return kLongName + "/" + kLongName + "/" + "long.exe"; }
+  std::string Path(const std::string& relative) const { return root_ + "/" + relative; }
+  std::vector<uint8_t> Bytes(const std::string& relative) const { return StateOf(Path(relative)).bytes; }
+
+  testfs::TempDir dir_;
+  std::string root_;
+  std::map<std::string, FileState> before_;
+};
+
+TEST_F(ScannerFindingsTest, RepairsEachFileInPlaceAndLeavesCleanFilesAlone) {
+  const ScanResult first = RunScanner({"-q", root_});
+  EXPECT_EQ(first.status, 1) << first.out << first.err;
+  EXPECT_EQ(Sorted(first.EventLines()),
+            Sorted({FindingLine(Path("sub/a.exe"), kVariantA, "cleaned"),
+                    FindingLine(Path("sub/deeper/b.exe"), kVariantB, "cleaned"),
+                    FindingLine(Path("both.exe"), kVariantA, "cleaned"),
+                    FindingLine(Path(LongRelative()), kVariantA, "cleaned")}));
+  EXPECT_EQ(first.err, "");
+  EXPECT_EQ(Bytes("sub/a.exe"), Sample(SampleKind::kVariantA).repaired);
+  EXPECT_EQ(Bytes(LongRelative()), Sample(SampleKind::kVariantA).repaired);
+  EXPECT_EQ(Bytes("sub/deeper/b.exe"), Sample(SampleKind::kVariantB).repaired);
+  // Variant A's finding ends a file's check, as in the Windows tool: variant B stays for the
+  // next run.
+  EXPECT_EQ(Bytes("both.exe"), Sample(SampleKind::kBothVariants).afterOneCheck);
+  for (const char* untouched : {"clean.exe", "notes.txt"}) {
+    EXPECT_TRUE(StateOf(Path(untouched)) == before_[untouched]) << untouched;
+  }
+
+  const ScanResult second = RunScanner({"-q", root_});
+  EXPECT_EQ(second.status, 1);
+  EXPECT_EQ(second.EventLines(),
+            std::vector<std::string>{FindingLine(Path("both.exe"), kVariantB, "cleaned")});
+  EXPECT_EQ(Bytes("both.exe"), Sample(SampleKind::kBothVariants).repaired);
+
+  const ScanResult third = RunScanner({"-q", root_});
+  EXPECT_EQ(third.status, 0);
+  EXPECT_TRUE(third.EventLines().empty()) << third.out;
+}
+
+TEST_F(ScannerFindingsTest, NoRepairChangesNoByteModeOrTimeStamp) {
+  // A read-only file would lose its read-only bit to any repair attempt.
+  ASSERT_EQ(chmod(Path("sub/a.exe").c_str(), 0444), 0);
+  before_["sub/a.exe"] = StateOf(Path("sub/a.exe"));
+
+  const ScanResult result = RunScanner({"--no-repair", "-q", root_});
+  EXPECT_EQ(result.status, 1) << result.out << result.err;
+  EXPECT_EQ(Sorted(result.EventLines()),
+            Sorted({FindingLine(Path("sub/a.exe"), kVariantA, "found"),
+                    FindingLine(Path("sub/deeper/b.exe"), kVariantB, "found"),
+                    FindingLine(Path("both.exe"), kVariantA, "found"),
+                    FindingLine(Path(LongRelative()), kVariantA, "found")}));
+  for (const auto& entry : before_) {
+    EXPECT_TRUE(StateOf(Path(entry.first)) == entry.second) << entry.first;
+  }
+}
+
+TEST_F(ScannerFindingsTest, BackupKeepsTheInfectedBytesBelowTheSamePath) {
+  const std::string backups = dir_.path() + "/backups";
+  ASSERT_TRUE(MakeFolders(backups));
+
+  const ScanResult result = RunScanner({"-q", "--backup", backups, root_});
+  EXPECT_EQ(result.status, 1) << result.out << result.err;
+  EXPECT_EQ(result.EventLines().size(), 4u) << result.out;
+  for (const char* infected : {"sub/a.exe", "sub/deeper/b.exe", "both.exe"}) {
+    EXPECT_EQ(StateOf(backups + "/" + infected).bytes, before_[infected].bytes) << infected;
+  }
+  EXPECT_EQ(StateOf(backups + "/" + LongRelative()).bytes, before_[LongRelative()].bytes);
+  EXPECT_FALSE(testfs::Exists(backups + "/clean.exe"));
+  EXPECT_EQ(Bytes("sub/a.exe"), Sample(SampleKind::kVariantA).repaired);
+}
+
+TEST_F(ScannerFindingsTest, FileWhoseBackupFailsIsNotRepairedAndNoBackupIsOverwritten) {
+  const std::string backups = dir_.path() + "/backups";
+  ASSERT_TRUE(MakeFolders(backups + "/sub"));
+  ASSERT_TRUE(testfs::WriteAll(backups + "/sub/a.exe", {'o', 'l', 'd'}));
+
+  const ScanResult result = RunScanner({"-q", "--backup", backups, root_});
+  EXPECT_EQ(result.status, 2) << result.out << result.err;
+  const std::vector<std::string> lines = result.EventLines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(),
+                      FindingLine(Path("sub/a.exe"), kVariantA, "unable to clean")),
+            lines.end())
+      << result.out;
+  EXPECT_NE(result.err.find(Path("sub/a.exe")), std::string::npos) << result.err;
+  EXPECT_EQ(StateOf(backups + "/sub/a.exe").bytes, (std::vector<uint8_t>{'o', 'l', 'd'}));
+  EXPECT_TRUE(StateOf(Path("sub/a.exe")) == before_["sub/a.exe"]);
+  // The others still have their backups and their repairs.
+  EXPECT_EQ(Bytes("sub/deeper/b.exe"), Sample(SampleKind::kVariantB).repaired);
+}
+
+TEST_F(ScannerFindingsTest, UnreadableFileAndFolderAreErrors) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads files of mode 000";
+  ASSERT_EQ(chmod(Path("sub/a.exe").c_str(), 0), 0);
+  ASSERT_EQ(chmod(Path("sub/deeper").c_str(), 0), 0);
+  const ScanResult result = RunScanner({"-q", root_});
+  chmod(Path("sub/deeper").c_str(), 0755);
+  chmod(Path("sub/a.exe").c_str(), 0644);
+  EXPECT_EQ(result.status, 2);
+  const std::vector<std::string> lines = result.EventLines();
+  for (const std::string& expected : {Path("sub/a.exe") + ": unable to read file",
+                                      Path("sub/deeper") + ": unable to read folder"}) {
+    EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << result.out;
+  }
+}
+
+}  // namespace
+}  // namespace clitest

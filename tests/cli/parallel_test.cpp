@@ -1,0 +1,99 @@
+// Parallel runs and Ctrl-C, on larger trees.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "tests/cli/run_scanner.h"
+#include "tests/cli/scan_tree.h"
+#include "tests/support/test_files.h"
+
+namespace clitest {
+namespace {
+
+using testpe::SampleKind;
+
+const SampleKind kKinds[] = {SampleKind::kVariantA, SampleKind::kCleanImage,
+                             SampleKind::kVariantB, SampleKind::kNotAnImage,
+                             SampleKind::kBothVariants};
+
+// `count` files of every kind in turn, 25 to a folder.
+std::vector<Planted> MixedTree(int count) {
+  std::vector<Planted> files;
+  for (int i = 0; i < count; ++i) {
+    files.push_back({"d" + std::to_string(i / 25) + "/f" + std::to_string(i) + ".exe",
+                     kKinds[i % 5]});
+  }
+  return files;
+}
+
+std::vector<std::string> LinesBelow(const ScanResult& result, const std::string& root) {
+  std::vector<std::string> lines;
+  for (const std::string& line : result.EventLines()) {
+    lines.push_back(line.rfind(root, 0) == 0 ? line.substr(root.size()) : "outside: " + line);
+  }
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+TEST(ScannerParallelTest, EightJobsGiveTheSameFindingsAndRepairsAsOne) {
+  testfs::TempDir dir;
+  const std::vector<Planted> files = MixedTree(300);
+  const std::string serial = dir.path() + "/serial";
+  const std::string parallel = dir.path() + "/parallel";
+  ASSERT_TRUE(PlantTree(serial, files));
+  ASSERT_TRUE(PlantTree(parallel, files));
+
+  const ScanResult one = RunScanner({"-q", "--jobs", "1", serial}, 300);
+  const ScanResult eight = RunScanner({"-q", "--jobs", "8", parallel}, 300);
+  EXPECT_EQ(one.status, 1);
+  EXPECT_EQ(eight.status, 1);
+  EXPECT_EQ(LinesBelow(one, serial), LinesBelow(eight, parallel));
+  EXPECT_EQ(LinesBelow(eight, parallel).size(), 180u);  // A, B and both: 60 files each
+  for (const Planted& file : files) {
+    ASSERT_EQ(StateOf(parallel + "/" + file.relative).bytes,
+              Sample(file.kind).afterOneCheck)
+        << file.relative;
+  }
+}
+
+TEST(ScannerParallelTest, CtrlCStopsBetweenFilesWithASummaryAndStatus130) {
+  testfs::TempDir dir;
+  const std::string root = dir.path() + "/large";
+  std::vector<Planted> files;
+  for (int i = 0; i < 3000; ++i) {
+    files.push_back({"d" + std::to_string(i / 50) + "/f" + std::to_string(i) + ".exe",
+                     i % 2 == 0 ? SampleKind::kVariantA : SampleKind::kVariantB});
+  }
+  ASSERT_TRUE(PlantTree(root, files));
+
+  CRunningScanner scanner({"--jobs", "4", root});
+  // Interrupt once the first repairs are reported, while most files are still to come.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (scanner.OutputSoFar().find("cleaned") == std::string::npos &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_EQ(kill(scanner.pid(), SIGINT), 0);
+  const ScanResult result = scanner.Wait(120);
+  ASSERT_EQ(result.status, 130) << result.out.substr(0, 2000);
+  EXPECT_NE(result.out.find("----- quelder-scan summary (interrupted) -----"), std::string::npos);
+  EXPECT_LT(result.EventLines().size(), files.size()) << "the run was not stopped early";
+
+  // Every file is whole: either as planted or repaired, never half written; and the lines
+  // name exactly the files repaired.
+  size_t repaired = 0;
+  for (const Planted& file : files) {
+    const testpe::SampleFile& sample = Sample(file.kind);
+    const std::vector<uint8_t> bytes = StateOf(root + "/" + file.relative).bytes;
+    const bool isRepaired = bytes == sample.repaired;
+    ASSERT_TRUE(isRepaired || bytes == sample.bytes) << file.relative << " was cut short";
+    repaired += isRepaired ? 1 : 0;
+  }
+  EXPECT_EQ(repaired, result.EventLines().size());
+}
+
+}  // namespace
+}  // namespace clitest

@@ -1,0 +1,41 @@
+// Runs the built quelder-scan as a child process, with its standard output and error in
+// files, and gives back what it printed and how it ended.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace clitest {
+
+struct ScanResult {
+  int status = -1;  // the exit status; -1 when it was killed for taking too long
+  std::string out;
+  std::string err;
+  std::vector<std::string> Lines() const;  // standard output's lines, summary included
+  std::vector<std::string> EventLines() const;  // the lines before the summary
+};
+
+// Waits at most `timeoutSeconds`, then kills the child.
+ScanResult RunScanner(const std::vector<std::string>& args, int timeoutSeconds = 60);
+
+// A run that the test waits for itself (to signal it first).
+class CRunningScanner {
+ public:
+  explicit CRunningScanner(const std::vector<std::string>& args);
+  ~CRunningScanner();  // kills a child still running
+  CRunningScanner(const CRunningScanner&) = delete;
+  CRunningScanner& operator=(const CRunningScanner&) = delete;
+
+  pid_t pid() const { return m_pid; }
+  std::string OutputSoFar() const;
+  ScanResult Wait(int timeoutSeconds);
+
+ private:
+  std::string m_outPath;
+  std::string m_errPath;
+  pid_t m_pid = -1;
+};
+
+}  // namespace clitest

@@ -1,0 +1,102 @@
+// What the walk does with what is not a regular file, and with files it meets twice.
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "tests/cli/run_scanner.h"
+#include "tests/cli/scan_tree.h"
+#include "tests/support/test_files.h"
+
+namespace clitest {
+namespace {
+
+using testpe::SampleKind;
+
+bool MakeSocket(const std::string& path) {
+  sockaddr_un address = {};
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof address.sun_path) return false;
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  const bool bound = fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  if (fd >= 0) close(fd);
+  return bound;
+}
+
+TEST(ScannerSpecialFilesTest, LinksAndSpecialFilesAreSkippedAndNeverOpened) {
+  testfs::TempDir dir;
+  const std::string outside = dir.path() + "/outside";
+  const std::string root = dir.path() + "/tree";
+  ASSERT_TRUE(PlantTree(outside, {{"target.exe", SampleKind::kVariantA}}));
+  ASSERT_TRUE(PlantTree(root, {{"sub/a.exe", SampleKind::kVariantB}}));
+  ASSERT_TRUE(MakeFolders(root + "/empty"));
+  ASSERT_EQ(symlink((outside + "/target.exe").c_str(), (root + "/link.exe").c_str()), 0);
+  ASSERT_EQ(symlink(outside.c_str(), (root + "/link-dir").c_str()), 0);
+  ASSERT_EQ(symlink("..", (root + "/sub/loop").c_str()), 0);
+  ASSERT_EQ(mkfifo((root + "/fifo").c_str(), 0644), 0);  // an open of it would block
+  ASSERT_TRUE(MakeSocket(root + "/socket"));
+  const FileState target = StateOf(outside + "/target.exe");
+
+  const ScanResult result = RunScanner({"-q", root}, 30);
+  ASSERT_NE(result.status, -1) << "the scan did not end (a FIFO opened?)";
+  EXPECT_EQ(result.status, 1) << result.out << result.err;
+  std::vector<std::string> lines = result.EventLines();
+  std::sort(lines.begin(), lines.end());
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       root + "/fifo: skipped (not a regular file)",
+                       root + "/link-dir: skipped (symbolic link)",
+                       root + "/link.exe: skipped (symbolic link)",
+                       root + "/socket: skipped (not a regular file)",
+                       FindingLine(root + "/sub/a.exe", kVariantB, "cleaned"),
+                       root + "/sub/loop: skipped (symbolic link)",
+                   }));
+  EXPECT_TRUE(StateOf(outside + "/target.exe") == target) << "a link was followed";
+}
+
+TEST(ScannerSpecialFilesTest, LinkGivenAsOperandIsSkippedToo) {
+  testfs::TempDir dir;
+  ASSERT_TRUE(PlantTree(dir.path(), {{"a.exe", SampleKind::kVariantA}}));
+  ASSERT_EQ(symlink((dir.path() + "/a.exe").c_str(), (dir.path() + "/link").c_str()), 0);
+  const ScanResult result = RunScanner({"-q", dir.path() + "/link"});
+  EXPECT_EQ(result.status, 0) << result.out;
+  EXPECT_EQ(result.EventLines(),
+            std::vector<std::string>{dir.path() + "/link: skipped (symbolic link)"});
+}
+
+// Each way of reaching one file more than once; the file is examined once.
+TEST(ScannerSpecialFilesTest, FileReachedTwiceIsExaminedOnce) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> operands;  // below the temporary folder
+  } cases[] = {
+      {"folder given twice", {"tree", "tree"}},
+      {"file and its folder", {"tree/a.exe", "tree"}},
+      {"hard link", {"tree"}},
+  };
+  for (const Case& c : cases) {
+    testfs::TempDir dir;
+    ASSERT_TRUE(PlantTree(dir.path() + "/tree", {{"a.exe", SampleKind::kVariantA}}));
+    ASSERT_EQ(link((dir.path() + "/tree/a.exe").c_str(), (dir.path() + "/tree/z.exe").c_str()), 0);
+    std::vector<std::string> args = {"--no-repair", "-q"};
+    for (const std::string& operand : c.operands) args.push_back(dir.path() + "/" + operand);
+    const ScanResult result = RunScanner(args);
+    EXPECT_EQ(result.status, 1) << c.name;
+    EXPECT_EQ(result.EventLines().size(), 1u) << c.name << "\n" << result.out;
+  }
+}
+
+TEST(ScannerSpecialFilesTest, EmptyFolderIsNothingFound) {
+  testfs::TempDir dir;
+  const ScanResult result = RunScanner({"-q", dir.path()});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_TRUE(result.EventLines().empty()) << result.out;
+  EXPECT_NE(result.out.find("Files examined:           0"), std::string::npos) << result.out;
+}
+
+}  // namespace
+}  // namespace clitest
