@@ -40,14 +40,23 @@ void ClearReadOnlyAndHidden(const char* path) {
 
 }  // namespace
 
-ScanVerdict CleanFileA(const char* path) {
+ScanVerdict CleanFileA(const char* path) { return CleanFileAWith(g_variantAEngine, path); }
+
+bool DetectFileAWith(CVariantAEngine& engine, const char* path, bool* found) {
+  Stream reader(path, false);
+  if (reader.get() == nullptr) return false;
+  *found = engine.Detect(reader.get());
+  return true;
+}
+
+ScanVerdict CleanFileAWith(CVariantAEngine& engine, const char* path) {
   bool repaired = false;
   for (int pass = 0; pass <= kMaxRepairPasses; ++pass) {
     bool found;
     {
       Stream reader(path, false);
       if (reader.get() == nullptr) return VERDICT_UNREADABLE;
-      found = g_variantAEngine.Detect(reader.get());
+      found = engine.Detect(reader.get());
     }
     if (!found) return repaired ? VERDICT_CLEANED : VERDICT_NOT_INFECTED;
     if (pass == kMaxRepairPasses) break;  // still infected after every pass we allow
@@ -55,7 +64,7 @@ ScanVerdict CleanFileA(const char* path) {
     ClearReadOnlyAndHidden(path);
     Stream writer(path, true);
     if (writer.get() == nullptr) return VERDICT_LOCKED;
-    if (!g_variantAEngine.Repair(writer.get())) return VERDICT_CLEAN_FAILED;
+    if (!engine.Repair(writer.get())) return VERDICT_CLEAN_FAILED;
     // A failed close may have lost buffered repair writes: that is no repair.
     if (!writer.Close()) return VERDICT_CLEAN_FAILED;
     repaired = true;

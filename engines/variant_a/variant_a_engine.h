@@ -75,3 +75,10 @@ extern CVariantAEngine g_variantAEngine;
 
 // Checks one file for variant A and repairs it in place when it is infected.
 ScanVerdict CleanFileA(const char* path);
+
+// The same on an engine of the caller's (one per thread where files are checked in parallel).
+ScanVerdict CleanFileAWith(CVariantAEngine& engine, const char* path);
+
+// Detection only, through a read-only stream; false when the file could not be opened,
+// else *found tells whether a body was found.
+bool DetectFileAWith(CVariantAEngine& engine, const char* path, bool* found);
