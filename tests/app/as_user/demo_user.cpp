@@ -44,6 +44,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "demo: could not answer the closing message\n");
     return 1;
   }
+  // The shell that the scan restarted may have opened a window over the tool's.
+  if (!user.Raise()) std::fprintf(stderr, "demo: could not bring the tool to the front\n");
   for (const asuser::Row& r : user.Rows()) {
     std::printf("  %-60s %s\n", r.file.c_str(), r.status.c_str());
   }

@@ -294,6 +294,14 @@ bool ToolUser::Press(int id) {
   return button != nullptr && ClickAtCentre(button);
 }
 
+bool ToolUser::Raise() {
+  RECT r;
+  if (!GetWindowRect(main_, &r)) return false;
+  const POINT caption = {(r.left + r.right) / 2,
+                         r.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2};
+  return ClickAt(main_, caption);
+}
+
 bool ToolUser::SelectTarget(const std::string& folder, std::string* error) {
   if (!Press(IDC_SELECT_TARGET)) {
     *error = "could not click Select Target";

@@ -35,6 +35,8 @@ class ToolUser {
   bool SelectTarget(const std::string& folder, std::string* error);
   // Presses a button of the main dialog with a real mouse click.
   bool Press(int id);
+  // Brings the main dialog in front of other windows with a click on its caption.
+  bool Raise();
 
   // The first visible message box (caption "Information") of the program, or null.
   HWND WaitForInformationBox(DWORD timeoutMs) const;
