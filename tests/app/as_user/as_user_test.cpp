@@ -6,7 +6,10 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstring>
 #include <map>
+#include <memory>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -27,6 +30,7 @@ using testpe::SampleKind;
 
 const char kInfectedA[] = "infected Win32.Quelder.A@mm";
 const char kInfectedB[] = "infected Win32.Quelder.B@mm";
+const char kExitQuestion[] = "Are you sure you want to exit ?";
 const char kRestartNeeded[] =
     "You need to restart your computer in order to complete the disinfection process.";
 
@@ -155,7 +159,59 @@ const SampleKind kTreeKinds[] = {SampleKind::kVariantA, SampleKind::kVariantB,
 constexpr int kTreeFolders = QC_TREE_FOLDERS;
 constexpr int kFilesPerFolder = QC_TREE_FILES_PER_FOLDER;
 
-TEST_F(ToolAsUser, ExitDuringARunOnALargeTreeEndsPromptlyWithNoFileCutShort) {
+// The Windows version that the prefix reports to one program, set for the object's lifetime.
+class ReportedVersion {
+ public:
+  ReportedVersion(const std::string& program, const char* version)
+      : key_("Software\\Wine\\AppDefaults\\" + program) {
+    HKEY handle = nullptr;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, key_.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                        &handle, nullptr) != ERROR_SUCCESS) {
+      return;
+    }
+    set_ = RegSetValueExA(handle, "Version", 0, REG_SZ, reinterpret_cast<const BYTE*>(version),
+                          static_cast<DWORD>(std::strlen(version) + 1)) == ERROR_SUCCESS;
+    RegCloseKey(handle);
+  }
+  ~ReportedVersion() { RegDeleteKeyA(HKEY_CURRENT_USER, key_.c_str()); }
+  ReportedVersion(const ReportedVersion&) = delete;
+  ReportedVersion& operator=(const ReportedVersion&) = delete;
+  bool set() const { return set_; }
+
+ private:
+  std::string key_;
+  bool set_ = false;
+};
+
+// Columns: test label, the name the program is started under (null: the shipped file
+// itself), the Windows version the prefix reports to it (null: the prefix's own, NT family).
+struct Family {
+  const char* label;
+  const char* copyName;
+  const char* version;
+};
+const Family kFamilies[] = {
+    {"NtFamily", nullptr, nullptr},
+    {"Win9xFamily", "QuelderClean9x.exe", "win98"},
+};
+
+void PrintTo(const Family& family, std::ostream* out) { *out << family.label; }
+
+class ToolAsUserOnFamily : public ToolAsUser, public ::testing::WithParamInterface<Family> {};
+
+TEST_P(ToolAsUserOnFamily, ExitDuringARunOnALargeTreeEndsPromptlyWithNoFileCutShort) {
+  // The version is set by program name, so the other family runs a copy under a name of its
+  // own and the prefix's other programs keep their version.
+  testfs::TempDir programDir;
+  std::string program = Program();
+  std::unique_ptr<ReportedVersion> version;
+  if (GetParam().copyName != nullptr) {
+    program = programDir.File(GetParam().copyName);
+    ASSERT_TRUE(CopyFileA(Program().c_str(), program.c_str(), FALSE));
+    version.reset(new ReportedVersion(GetParam().copyName, GetParam().version));
+    ASSERT_TRUE(version->set());
+  }
+
   testfs::TempDir dir;
   std::map<SampleKind, testpe::SampleFile> samples;
   for (SampleKind kind : kTreeKinds) samples[kind] = testpe::MakeSampleFile(kind);
@@ -171,7 +227,7 @@ TEST_F(ToolAsUser, ExitDuringARunOnALargeTreeEndsPromptlyWithNoFileCutShort) {
   }
 
   ToolUser user;
-  ASSERT_TRUE(user.Start(Program(), 120000));
+  ASSERT_TRUE(user.Start(program, 120000));
   std::string error;
   ASSERT_TRUE(user.SelectTarget(dir.path(), &error)) << error;
   ASSERT_TRUE(user.Press(IDOK));
@@ -180,6 +236,15 @@ TEST_F(ToolAsUser, ExitDuringARunOnALargeTreeEndsPromptlyWithNoFileCutShort) {
       << "the run did not get going; status: " << user.ControlText(IDC_STATUS);
   EXPECT_FALSE(user.IsEnabled(IDOK)) << "Scan stays disabled during a run";
   EXPECT_FALSE(user.IsEnabled(IDC_SELECT_TARGET));
+
+  // Escape reaches the dialog during a run (the focus left the disabled Scan button); No
+  // lets the run go on.
+  ASSERT_TRUE(asuser::PressKey(user.main(), VK_ESCAPE));
+  HWND question = user.WaitForInformationBox(5000);
+  ASSERT_NE(nullptr, question) << "Escape during a run asked nothing";
+  EXPECT_EQ(kExitQuestion, ToolUser::BoxText(question));
+  ASSERT_TRUE(user.Answer(question, IDNO));
+  EXPECT_FALSE(user.WaitForEnd(0)) << "No ended the program";
 
   ASSERT_TRUE(user.ExitWithYes(5000, &error)) << error;
 
@@ -207,5 +272,10 @@ TEST_F(ToolAsUser, ExitDuringARunOnALargeTreeEndsPromptlyWithNoFileCutShort) {
   EXPECT_GT(untouched, 0) << "the run was over before Exit: the tree is too small to show a stop";
   std::printf("stopped after %d of %d infected files\n", repaired, repaired + untouched);
 }
+
+INSTANTIATE_TEST_SUITE_P(Families, ToolAsUserOnFamily, ::testing::ValuesIn(kFamilies),
+                         [](const ::testing::TestParamInfo<Family>& info) {
+                           return std::string(info.param.label);
+                         });
 
 }  // namespace
