@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# The whole-run benchmark under Wine: builds the Windows build in Release, then scans the same
-# tree of 3000 files (copies of the prefix's PE files and small other files) with the main
-# dialog and with a console program that runs the same walk and engines with no dialog, and
-# prints both figures and the dialog's share of the run.
+# The whole-run benchmark under Wine: builds the Windows build in Release, then scans a tree of
+# 3000 files (copies of the prefix's PE files and small other files) with the main dialog and,
+# in turns with it, with the same walk and engines and no dialog, and prints both figures and
+# the dialog's share of the run.
 # Usage: bench-scan.sh [REPETITIONS] [--profile]   (default 8; the first, cold one is dropped)
 # --profile also runs the dialog with parts of the status line's work cut away, and the console
 # program with parts of it put back, to show what each part costs (see the two programs).
@@ -44,7 +44,8 @@ bench() {
     exit $status
   fi
 }
-bench scan_run_console_bench "$reps"
+# The dialog's program runs the console run in turns with the dialog's, so the share comes from
+# one program under one load.
 bench scan_run_dialog_bench "$reps"
 if [ $profile -eq 1 ]; then
   for cut in deferred-paint text-only ignored; do
@@ -55,30 +56,5 @@ if [ $profile -eq 1 ]; then
   done
 fi
 
-# (a - b) / a from the medians of a dialog run (a) and the console program (b); the cuts of
-# --profile are set against the console program in the same way.
-awk '
-  $1 == "result" {
-    if (!(($2) in seen)) { seen[$2] = 1; order[++n] = $2 }
-    for (i = 3; i <= NF; i++) { split($i, kv, "="); v[$2, kv[1]] = kv[2] }
-  }
-  function share(run, what,   a, b) {
-    a = v[run "_" what, "median_s"]; b = v["console_" what, "median_s"]
-    if (a > 0 && b > 0)
-      printf "%-28s %-5s %7.3f s %6s files/s  console %7.3f s %6s files/s  share %5.1f%%\n",
-             run, what, a, v[run "_" what, "files_per_s"], b, v["console_" what, "files_per_s"],
-             100 * (a - b) / a
-  }
-  END {
-    print "== dialog share = (dialog - console) / dialog, medians; goal under 20%"
-    for (i = 1; i <= n; i++) {
-      split(order[i], part, "_")
-      if (part[1] != "console" && part[2] != "start") share(part[1], part[2])
-    }
-    for (i = 1; i <= n; i++) {
-      split(order[i], part, "_")
-      if (part[2] == "start")
-        printf "%-28s Scan disabled to \"Scan files\" (thread start, shell restart): %.3f s\n",
-               part[1], v[order[i], "median_s"]
-    }
-  }' "$out"
+echo "== share = (with - without) / with, medians of runs taken in turns; goal for the dialog: under 20%"
+grep -E '^(share|start) ' "$out"

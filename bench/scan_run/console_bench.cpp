@@ -1,7 +1,5 @@
-// A whole scan run without the dialog: the same CScanRun, walk, engines, recorder and shell
-// restart as the dialog's, over the same tree, with a view that only counts. The time from
-// "Scan files" (the shell restart is over) to the closing message is what the dialog's own
-// figure is set against; the whole run, restart included, is printed beside it.
+// Whole scan runs without the dialog (console_run.h), over the same tree as the dialog's, and
+// with one part of the dialog's work put back, to see what that part costs.
 // Usage: scan_run_console_bench [REPETITIONS [ADD]]  (the first repetition is dropped from the
 // summary). ADD puts back one part of the dialog's work, to see what it costs without the dialog:
 //   none              only counting (the default)
@@ -13,7 +11,6 @@
 //                     up with the eye, not with every file, would cost
 #include <windows.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,13 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "bench/scan_run/console_run.h"
 #include "bench/scan_run/repetitions.h"
 #include "bench/scan_run/scan_tree.h"
-#include "scan/platform_family.h"
-#include "scan/replacement_record.h"
-#include "scan/result_rows.h"
-#include "scan/scan_run.h"
-#include "shell/shell_restart.h"
 
 namespace {
 
@@ -78,52 +71,6 @@ class CStatusThread {
   HWND m_window = nullptr;
 };
 
-// Counts what the dialog would show and notes when the walk starts and ends.
-class CCountingView : public CScanView {
- public:
-  CCountingView(HWND status, bool throttled) : m_status(status), m_throttled(throttled) {}
-  void BeginRun() override { m_findings = 0; }
-  void ShowStatus(const char* text) override {
-    if (std::strcmp(text, STATUS_LINE_SCANNING) == 0) m_walkStart = Now();
-    Send(text);
-  }
-  void ShowFile(const char* path) override {
-    ++m_filesShown;
-    const DWORD now = GetTickCount();
-    if (m_throttled && m_lastSent != 0 && now - m_lastSent < THROTTLE_MS) return;
-    m_lastSent = now;
-    Send(path);
-  }
-  void AddRow(const char*, const char*) override { ++m_rows; }
-  void CountFinding() override { ++m_findings; }
-  int Findings() const override { return m_findings; }
-  void EnableScanButtons(bool) override {}
-  void ShowClosingMessage(const char*) override { m_closing = Now(); }
-
-  void Send(const char* text) {
-    if (m_status != nullptr) SendMessageA(m_status, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
-  }
-
-  static const DWORD THROTTLE_MS = 40;
-  HWND m_status;
-  bool m_throttled;
-  DWORD m_lastSent = 0;
-  LARGE_INTEGER m_walkStart = {};
-  LARGE_INTEGER m_closing = {};
-  int m_filesShown = 0;
-  int m_rows = 0;
-  int m_findings = 0;
-};
-
-short RunPlatform() {
-  OSVERSIONINFOA version = {};
-  version.dwOSVersionInfoSize = sizeof version;
-  if (!GetVersionExA(&version)) return PLATFORM_OTHER;
-  if (version.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS) return PLATFORM_WIN9X;
-  if (version.dwPlatformId == VER_PLATFORM_WIN32_NT) return PLATFORM_NT;
-  return PLATFORM_OTHER;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -147,8 +94,6 @@ int main(int argc, char** argv) {
   std::printf("tree %d files (%d PE, %d other), %.1f MB\n", tree.Files(), tree.PeFiles(),
               tree.OtherFiles(), tree.Megabytes());
 
-  const ScanServices services = {RealEngines(), RestartShell, NewReplacementRecord};
-  const short platform = RunPlatform();
   std::unique_ptr<CStatusThread> statusThread;
   if (add != "none") {
     statusThread.reset(new CStatusThread(add != "sent-status"));
@@ -157,29 +102,32 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  std::vector<double> walk, whole;
+  // The plain run and the one with the addition take turns, so that both meet the same load.
+  std::vector<double> walk, whole, plainWalk, plainWhole;
   for (int rep = 0; rep < repetitions; ++rep) {
-    CCountingView view(statusThread ? statusThread->Window() : nullptr,
-                       add == "painted-throttled");
-    std::atomic<int> stop(0);
-    CScanRun run(view, stop, services);
-    char target[1040] = "";
-    std::snprintf(target, sizeof target, "%s", tree.Path().c_str());
-    const LARGE_INTEGER start = Now();
-    run.Run(target, platform);
-    const LARGE_INTEGER end = Now();
-    if (view.m_filesShown != tree.Files()) {
-      std::fprintf(stderr, "run %d examined %d files of %d\n", rep, view.m_filesShown, tree.Files());
-      return 1;
-    }
-    walk.push_back(SecondsBetween(view.m_walkStart, view.m_closing));
-    whole.push_back(SecondsBetween(start, end));
-    if (rep == 0) std::printf("rows %d findings %d\n", view.m_rows, view.m_findings);
+    const ConsoleRunTimes plain = TimeConsoleRun(tree.Path(), tree.Files(), nullptr, false);
+    if (!plain.ok) return 1;
+    plainWalk.push_back(plain.walk);
+    plainWhole.push_back(plain.whole);
+    if (!statusThread) continue;
+    const ConsoleRunTimes added = TimeConsoleRun(tree.Path(), tree.Files(), statusThread->Window(),
+                                                 add == "painted-throttled");
+    if (!added.ok) return 1;
+    walk.push_back(added.walk);
+    whole.push_back(added.whole);
   }
-  const std::string name = add == "none" ? "console" : "console+" + add;
-  PrintRepetitions((name + "_walk").c_str(), walk);
-  PrintRepetitions((name + "_whole").c_str(), whole);
-  PrintSummary((name + "_walk").c_str(), walk, tree.Files());
-  PrintSummary((name + "_whole").c_str(), whole, tree.Files());
+  PrintRepetitions("console_walk", plainWalk);
+  PrintRepetitions("console_whole", plainWhole);
+  PrintSummary("console_walk", plainWalk, tree.Files());
+  PrintSummary("console_whole", plainWhole, tree.Files());
+  if (statusThread) {
+    const std::string name = "console+" + add;
+    PrintRepetitions((name + "_walk").c_str(), walk);
+    PrintRepetitions((name + "_whole").c_str(), whole);
+    PrintSummary((name + "_walk").c_str(), walk, tree.Files());
+    PrintSummary((name + "_whole").c_str(), whole, tree.Files());
+    PrintShare((name + " walk").c_str(), walk, plainWalk, tree.Files());
+    PrintShare((name + " whole").c_str(), whole, plainWhole, tree.Files());
+  }
   return 0;
 }

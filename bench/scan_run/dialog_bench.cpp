@@ -3,7 +3,8 @@
 // A hook on the dialog's thread sees every message the run's thread sends there, so the walk
 // is timed from "Scan files" (the shell restart is over) to the closing box disabling the
 // dialog, and the messages of a run are counted by kind. The time from the press, restart
-// included, is printed beside it.
+// included, is printed beside it. The same run with no dialog takes turns with it, and the
+// dialog's share of the time is printed at the end.
 // Usage: scan_run_dialog_bench [REPETITIONS [CUT]]  (the first repetition is dropped from the
 // summary). CUT takes one part of the status line's work away, to see what it costs:
 //   full            the dialog as it is (the default)
@@ -25,6 +26,7 @@
 
 #include "app/clean_app.h"
 #include "app/clean_dlg.h"
+#include "bench/scan_run/console_run.h"
 #include "bench/scan_run/repetitions.h"
 #include "bench/scan_run/scan_tree.h"
 #include "scan/result_rows.h"
@@ -224,9 +226,18 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no message hook\n");
     return 1;
   }
-  std::vector<double> walk, whole, start;
+  // The same run with no dialog (console_run.h) takes turns with the dialog's, so that both
+  // meet the same load on the machine.
+  std::vector<double> walk, whole, start, consoleWalk, consoleWhole;
   int status = 0;
   for (int rep = 0; rep < repetitions && status == 0; ++rep) {
+    const ConsoleRunTimes console = TimeConsoleRun(tree.Path(), tree.Files(), nullptr, false);
+    if (!console.ok) {
+      status = 1;
+      break;
+    }
+    consoleWalk.push_back(console.walk);
+    consoleWhole.push_back(console.whole);
     RunMarks marks;
     marks.boxEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     g_marks = &marks;
@@ -259,5 +270,14 @@ int main(int argc, char** argv) {
   PrintSummary((prefix + "_walk").c_str(), walk, tree.Files());
   PrintSummary((prefix + "_whole").c_str(), whole, tree.Files());
   PrintSummary((prefix + "_start").c_str(), start, 0);
+  PrintRepetitions("console_walk", consoleWalk);
+  PrintRepetitions("console_whole", consoleWhole);
+  PrintSummary("console_walk", consoleWalk, tree.Files());
+  PrintSummary("console_whole", consoleWhole, tree.Files());
+  PrintShare((prefix + " walk").c_str(), walk, consoleWalk, tree.Files());
+  PrintShare((prefix + " whole").c_str(), whole, consoleWhole, tree.Files());
+  const Summary starting = Summarise(start);
+  std::printf("start %s: Scan disabled to \"Scan files\" (thread start, shell restart) %.3f s\n",
+              prefix.c_str(), starting.median);
   return 0;
 }
