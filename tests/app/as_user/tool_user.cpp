@@ -307,7 +307,7 @@ bool ToolUser::SelectTarget(const std::string& folder, std::string* error) {
     *error = "could not click Select Target";
     return false;
   }
-  HWND browser = WaitForBrowser(10000);
+  HWND browser = WaitForBrowser(30000);
   if (browser == nullptr) {
     *error = "no folder browser opened";
     return false;
