@@ -56,11 +56,19 @@ class CStatusThread {
       // The dialog's status line: a child static control of the same width.
       t->m_window = CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE | SS_LEFT, 8, 8, 470,
                                     16, frame, nullptr, nullptr, nullptr);
+      // The dialog's font (8 point "MS Sans Serif"), not the system font.
+      t->m_font = CreateFontA(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                              OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                              DEFAULT_PITCH, "MS Sans Serif");
+      if (t->m_window != nullptr && t->m_font != nullptr) {
+        SendMessageA(t->m_window, WM_SETFONT, reinterpret_cast<WPARAM>(t->m_font), FALSE);
+      }
     }
     SetEvent(t->m_ready);
     MSG msg;
     while (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
     if (frame != nullptr) DestroyWindow(frame);
+    if (t->m_font != nullptr) DeleteObject(t->m_font);
     return 0;
   }
 
@@ -69,6 +77,7 @@ class CStatusThread {
   HANDLE m_thread = nullptr;
   DWORD m_threadId = 0;
   HWND m_window = nullptr;
+  HFONT m_font = nullptr;
 };
 
 }  // namespace
