@@ -2,58 +2,23 @@
 // file, checked for what matters to the file's owner: the length never changes, a file found
 // clean never changes, a repair touches only the entry window and the body area, and after a
 // reported repair the body area is zero.
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <string>
 #include <vector>
 
 #include "engines/variant_b/variant_b_engine.h"
+#include "tests/fuzz/fuzz_input_file.h"
 
 namespace {
-
-const std::string& InputPath() {
-  static const std::string path = [] {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp != nullptr ? tmp : "/tmp") + "/qc_fuzz_bd_XXXXXX";
-    const int fd = mkstemp(pattern.data());
-    if (fd < 0) std::abort();
-    close(fd);
-    return pattern;
-  }();
-  return path;
-}
-
-struct RemoveAtExit {
-  ~RemoveAtExit() { std::remove(InputPath().c_str()); }
-} g_removeAtExit;
-
-std::vector<uint8_t> ReadBack(const std::string& path) {
-  std::vector<uint8_t> bytes;
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) std::abort();
-  uint8_t buffer[65536];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
-  std::fclose(f);
-  return bytes;
-}
 
 bool Inside(uint64_t i, uint64_t start, uint64_t end) { return i >= start && i < end; }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  FILE* f = std::fopen(InputPath().c_str(), "wb");
-  if (f == nullptr) std::abort();
-  if (size != 0 && std::fwrite(data, 1, size, f) != size) std::abort();
-  if (std::fclose(f) != 0) std::abort();
-
-  CVariantBEngine engine(InputPath().c_str());
+  CVariantBEngine engine(fuzzing::WriteInput(data, size).c_str());
   const ScanVerdict verdict = CleanFileBWith(&engine);
-  const std::vector<uint8_t> after = ReadBack(InputPath());
+  const std::vector<uint8_t> after = fuzzing::ReadInputBack();
   if (after.size() != size) std::abort();  // never grown, never cut
 
   const bool repairTried = verdict == VERDICT_CLEANED || verdict == VERDICT_CLEAN_FAILED;
