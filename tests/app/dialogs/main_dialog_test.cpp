@@ -13,6 +13,7 @@
 #include "app/clean_app.h"
 #include "app/clean_dlg.h"
 #include "tests/app/dialogs/screenshot.h"
+#include "tests/app/dialogs/text_fit.h"
 #include "tests/app/dialogs/window_driver.h"
 
 // The one application object, as in the program (its InitInstance is tested below).
@@ -94,6 +95,8 @@ TEST(MainDialog, StartsReadyToChooseATarget) {
     GetWindowRect(dlg.m_linkWeb.m_hWnd, &link);
     MapDialogRect(main, &room);
     EXPECT_LT(link.right - link.left, room.right) << "the link fits its text";
+    TextFit linkFit = MeasureTextFit(dlg.m_linkWeb.m_hWnd);
+    EXPECT_TRUE(linkFit.Fits()) << "the link shows all of its text: " << Describe(linkFit);
 
     // The system menu ends with a separator and the About item.
     HMENU menu = GetSystemMenu(main, FALSE);
@@ -181,8 +184,14 @@ TEST(MainDialog, ExitEscapeAndTheCloseBoxAskFirst) {
   ScriptThread user([&] {
     HWND main = WaitForDialog(kMainCaption);
     ASSERT_NE(nullptr, main);
+    GUITHREADINFO gui = {};
+    gui.cbSize = sizeof gui;
+    GetGUIThreadInfo(GetWindowThreadProcessId(main, nullptr), &gui);
+    EXPECT_EQ(GetDlgItem(main, IDCANCEL), gui.hwndFocus) << "Exit has the first focus";
     // Columns: how the user leaves. Each is answered No, which keeps the dialog.
     const struct { const char* way; std::function<void()> leave; } ways[] = {
+        // Enter presses the focused button, not the template's last default one.
+        {"Enter on Exit", [&] { PostMessageA(GetDlgItem(main, IDCANCEL), WM_KEYDOWN, VK_RETURN, 0x001C0001); }},
         {"Exit", [&] { Click(GetDlgItem(main, IDCANCEL)); }},
         {"Escape", [&] { PostMessageA(GetDlgItem(main, IDC_SELECT_TARGET), WM_KEYDOWN, VK_ESCAPE, 0x00010001); }},
         {"close box", [&] { PostMessageA(main, WM_SYSCOMMAND, SC_CLOSE, 0); }},
@@ -244,6 +253,11 @@ TEST(AboutBox, OpensFromTheSystemMenuWithAFreshLinkEveryTime) {
       EXPECT_EQ(RGB(0, 0, 255), LinkColour(about)) << "blue at every opening";
       EXPECT_EQ("http://www.example.com/", std::string(link->m_strLink));
       if (first) {
+        // Both lines that the box's font must not cut: the title and the link.
+        for (HWND text : {GetWindow(about, GW_CHILD), GetDlgItem(about, IDC_WEBLINK)}) {
+          TextFit fit = MeasureTextFit(text);
+          EXPECT_TRUE(fit.Fits()) << WindowDriver::Text(text) << ": " << Describe(fit);
+        }
         EXPECT_TRUE(SaveScreenshot(about, "about-box"));
       }
       first = false;
