@@ -281,6 +281,100 @@ TEST(AboutBox, OpensFromTheSystemMenuWithAFreshLinkEveryTime) {
   theApp.m_pMainWnd = nullptr;
 }
 
+// Keyboard and mouse input as the devices give it, to the window with the focus or under the
+// pointer: the system's own menu handling, not a posted command, has to open the box.
+void Key(WORD vk, bool down) {
+  INPUT in = {};
+  in.type = INPUT_KEYBOARD;
+  in.ki.wVk = vk;
+  in.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+  SendInput(1, &in, sizeof in);
+}
+void Press(WORD vk) {
+  Key(vk, true);
+  Key(vk, false);
+}
+void ClickAt(POINT at) {
+  SetCursorPos(at.x, at.y);
+  INPUT in[2] = {};
+  in[0].type = in[1].type = INPUT_MOUSE;
+  in[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  in[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  SendInput(2, in, sizeof in[0]);
+}
+
+// The first point along the middle of the caption where the window reports `part`.
+bool FindCaptionPart(HWND w, LRESULT part, POINT* at) {
+  RECT r;
+  GetWindowRect(w, &r);
+  int y = r.top + GetSystemMetrics(SM_CYDLGFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2;
+  for (int x = r.left; x < r.right; ++x) {
+    if (SendMessageA(w, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == part) {
+      *at = {x + 2, y};
+      return true;
+    }
+  }
+  return false;
+}
+
+// The popup menu window ("#32768") that a menu opens, when it is shown.
+bool MenuIsOpen() { return FindWindowA("#32768", nullptr) != nullptr && IsWindowVisible(FindWindowA("#32768", nullptr)); }
+
+TEST(AboutBox, OpensFromTheSystemMenuOfTheDrawnFrame) {
+  CCleanDlg dlg;
+  theApp.m_pMainWnd = &dlg;
+  ScriptThread user([&] {
+    HWND main = WaitForDialog(kMainCaption);
+    ASSERT_NE(nullptr, main);
+    SetForegroundWindow(main);
+    POINT icon = {0, 0}, close = {0, 0};
+    ASSERT_TRUE(FindCaptionPart(main, HTSYSMENU, &icon)) << "a system-menu icon in the caption";
+    EXPECT_TRUE(FindCaptionPart(main, HTCLOSE, &close)) << "a close box in the caption";
+    // The frame is on the screen: the caption's own colour shows along its middle row.
+    HDC screen = GetDC(nullptr);
+    bool captionColour = false;
+    for (int x = icon.x; x < close.x && !captionColour; ++x) {
+      COLORREF c = GetPixel(screen, x, icon.y);
+      captionColour = c == GetSysColor(COLOR_ACTIVECAPTION) || c == GetSysColor(COLOR_INACTIVECAPTION) ||
+                      c == GetSysColor(COLOR_GRADIENTACTIVECAPTION) ||
+                      c == GetSysColor(COLOR_GRADIENTINACTIVECAPTION);
+    }
+    ReleaseDC(nullptr, screen);
+    EXPECT_TRUE(captionColour) << "the caption is drawn";
+
+    // Columns: how the user opens the system menu; Up and Enter then choose the About item,
+    // the last one (Wine puts an "About Wine" item of its own above ours: no mnemonic).
+    const struct { const char* way; std::function<void()> open; } ways[] = {
+        {"Alt+Space", [&] { Key(VK_MENU, true); Press(VK_SPACE); Key(VK_MENU, false); }},
+        {"a click on the caption's icon", [&] { ClickAt(icon); }},
+    };
+    for (const auto& w : ways) {
+      w.open();
+      if (!WaitUntil(MenuIsOpen, 5000)) {
+        ADD_FAILURE() << w.way << ": no system menu";
+        continue;
+      }
+      Sleep(100);
+      Press(VK_UP);  // from the first item or from none: to the last, ours
+      Press(VK_RETURN);
+      HWND about = WaitForDialog(kAboutCaption, 5000);
+      if (!about) {
+        ADD_FAILURE() << w.way << ": the About item opened nothing";
+        Press(VK_ESCAPE);
+        Press(VK_ESCAPE);
+        continue;
+      }
+      Click(GetDlgItem(about, IDOK));
+      EXPECT_TRUE(WaitUntil([&] { return !IsWindow(about); }, 5000)) << w.way;
+      EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(main) != FALSE; }, 3000)) << w.way;
+      Sleep(600);  // two clicks on the icon in a row would be a double click, which closes
+    }
+    CloseEverything(main);
+  });
+  dlg.DoModal();
+  theApp.m_pMainWnd = nullptr;
+}
+
 TEST(Application, RunsTheMainDialogAndEndsWithIt) {
   ScriptThread user([&] {
     HWND main = WaitForDialog(kMainCaption);
