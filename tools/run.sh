@@ -21,12 +21,18 @@ if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then virtual=0; fi
 source tools/display.sh
 ensure_display || exit 1
 
-# A prefix of its own, not the tests': windows managed as usual, and Wine as the caller so
-# that it can reach the caller's display.
+# A prefix of its own, not the tests', and Wine as the caller so that it can reach the
+# caller's display. Its windows are unmanaged: Wine draws their caption, close box and
+# system menu itself, with or without a window manager.
 prefix="$top/build/run-prefix"
-export QC_WINE_AS_CALLER=1 QC_WINE_UNMANAGED=0
-echo "== starting the tool (display $DISPLAY)"
-tools/wine-run.sh "$prefix" build/win/app/QuelderClean.exe &
+export QC_WINE_AS_CALLER=1
+# Wine's own warnings go to a log, not to the terminal.
+wine_log="$top/build/run-wine.log"
+echo "== starting the tool (display $DISPLAY); Wine's messages go to $wine_log"
+if [ ! -f "$prefix/system.reg" ]; then
+  echo "== first start: making the Wine prefix $prefix (this takes a while)"
+fi
+tools/wine-run.sh "$prefix" build/win/app/QuelderClean.exe 2>"$wine_log" &
 tool=$!
 
 # The dialog's X window carries its caption; creating the prefix the first time takes a while.
