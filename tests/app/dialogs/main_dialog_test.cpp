@@ -200,7 +200,11 @@ TEST(MainDialog, ExitEscapeAndTheCloseBoxAskFirst) {
     for (const auto& w : ways) {
       w.leave();
       HWND box = WaitForDialog("Information", 5000);
-      ASSERT_NE(nullptr, box) << w.way << ": no question";
+      if (!box) {  // whatever opened instead must not keep the modal loop running
+        ADD_FAILURE() << w.way << ": no question";
+        CloseEverything(main);
+        return;
+      }
       EXPECT_EQ(kExitQuestion, WindowDriver::MessageText(box)) << w.way;
       EXPECT_NE(nullptr, GetDlgItem(box, IDYES)) << w.way;
       EXPECT_NE(nullptr, GetDlgItem(box, IDNO)) << w.way;
