@@ -1,14 +1,23 @@
 #!/usr/bin/env bash
-# The whole-run benchmark under Wine: builds the Windows build in Release, then scans the same
-# tree of 3000 files (copies of the prefix's PE files and small other files) with the main
-# dialog and with a console program that runs the same walk and engines with no dialog, and
-# prints both figures and the dialog's share of the run.
-# Usage: bench-scan.sh [REPETITIONS]   (default 8; the first, cold one is dropped)
+# The whole-run benchmark under Wine: builds the Windows build in Release, then scans a tree of
+# 3000 files (copies of the prefix's PE files and small other files) with the main dialog and,
+# in turns with it, with the same walk and engines and no dialog, and prints both figures and
+# the dialog's share of the run.
+# Usage: bench-scan.sh [REPETITIONS] [--profile]   (default 8; the first, cold one is dropped)
+# --profile also runs the dialog with parts of the status line's work cut away, and the console
+# program with parts of it put back, to show what each part costs (see the two programs).
 # QC_BENCH_BUILD names the build folder (default build/bench-win; its prefix is its own).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
-reps=${1:-8}
+reps=8
+profile=0
+for arg in "$@"; do
+  case $arg in
+    --profile) profile=1 ;;
+    *) reps=$arg ;;
+  esac
+done
 build=${QC_BENCH_BUILD:-build/bench-win}
 bash tools/install-deps.sh
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release \
@@ -24,26 +33,28 @@ trap 'rm -f "$out" "$one"; tools/wine-run.sh "$prefix" --kill || true; [ -n "${Q
 # Each run restarts the shell, and the new shell inherits the program's output: the output goes
 # to a file (a pipe would stay open as long as that shell runs), and the prefix's processes end
 # after each program.
-for program in scan_run_console_bench scan_run_dialog_bench; do
-  echo "== $program"
-  status=0
-  tools/wine-run.sh "$prefix" "$build/bench/scan_run/$program.exe" "$reps" >"$one" || status=$?
+bench() {
+  echo "== $*"
+  local status=0
+  tools/wine-run.sh "$prefix" "$build/bench/scan_run/$1.exe" "${@:2}" >"$one" || status=$?
   tools/wine-run.sh "$prefix" --kill || true
   tr -d '\r' <"$one" | tee -a "$out"
   if [ $status -ne 0 ]; then
-    echo "$program failed (exit $status)" >&2
+    echo "$1 failed (exit $status)" >&2
     exit $status
   fi
-done
+}
+# The dialog's program runs the console run in turns with the dialog's, so the share comes from
+# one program under one load.
+bench scan_run_dialog_bench "$reps"
+if [ $profile -eq 1 ]; then
+  for cut in deferred-paint text-only ignored; do
+    bench scan_run_dialog_bench "$reps" "$cut"
+  done
+  for add in sent-status painted-status painted-throttled; do
+    bench scan_run_console_bench "$reps" "$add"
+  done
+fi
 
-# (a - b) / a from the medians of the dialog (a) and the console program (b).
-awk '
-  $1 == "result" { for (i = 3; i <= NF; i++) { split($i, kv, "="); v[$2, kv[1]] = kv[2] } }
-  function share(what,   a, b) {
-    a = v["dialog_" what, "median_s"]; b = v["console_" what, "median_s"]
-    if (a > 0) printf "dialog share (%s): %.1f%% (dialog %.3f s, console %.3f s)\n", what, 100 * (a - b) / a, a, b
-  }
-  END {
-    print "== dialog share = (dialog - console) / dialog, medians; goal under 20%"
-    share("walk"); share("whole")
-  }' "$out"
+echo "== share = (with - without) / with, medians of runs taken in turns; goal for the dialog: under 20%"
+grep -E '^(share|start) ' "$out"

@@ -3,18 +3,33 @@
 # under Wine, in the build's own prefix. On the user's display the tool stays open for the
 # user; without one it runs on a virtual display, and this script saves a screenshot of the
 # dialog, says where, and closes the tool.
+# Usage: run.sh [--demo]
+#   --demo  also plays a user: writes a folder of inert samples into the prefix, picks it in
+#           the tool's folder browser, scans it, and screenshots the dialog with its rows.
+# QC_BUILD_DIR and QC_RUN_PREFIX choose another build folder and prefix (default build/win
+# and build/run-prefix).
 set -uo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
+demo=0
+case "${1:-}" in
+  --demo) demo=1 ;;
+  "") ;;
+  *) echo "usage: tools/run.sh [--demo]" >&2; exit 2 ;;
+esac
+build=${QC_BUILD_DIR:-build/win}
+prefix=${QC_RUN_PREFIX:-$top/build/run-prefix}
 bash tools/install-deps.sh || exit 1
 
 echo "== building the Windows build"
-mkdir -p build
-cmake -S . -B build/win -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-i686.cmake >build/run-configure.log 2>&1 ||
-  { cat build/run-configure.log; exit 1; }
-cmake --build build/win -j "$(nproc)" --target QuelderClean >build/run-build.log 2>&1 ||
-  { tail -n 60 build/run-build.log; exit 1; }
+mkdir -p "$build"
+targets=(QuelderClean)
+[ $demo -eq 1 ] && targets+=(qc_demo_user)
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-i686.cmake >"$build/run-configure.log" 2>&1 ||
+  { cat "$build/run-configure.log"; exit 1; }
+cmake --build "$build" -j "$(nproc)" --target "${targets[@]}" >"$build/run-build.log" 2>&1 ||
+  { tail -n 60 "$build/run-build.log"; exit 1; }
 
 virtual=1
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then virtual=0; fi
@@ -24,7 +39,6 @@ ensure_display || exit 1
 # A prefix of its own, not the tests', and Wine as the caller so that it can reach the
 # caller's display. Its windows are unmanaged: Wine draws their caption, close box and
 # system menu itself, with or without a window manager.
-prefix="$top/build/run-prefix"
 export QC_WINE_AS_CALLER=1
 # Wine's own warnings go to a log, not to the terminal.
 wine_log="$top/build/run-wine.log"
@@ -32,7 +46,7 @@ echo "== starting the tool (display $DISPLAY); Wine's messages go to $wine_log"
 if [ ! -f "$prefix/system.reg" ]; then
   echo "== first start: making the Wine prefix $prefix (this takes a while)"
 fi
-tools/wine-run.sh "$prefix" build/win/app/QuelderClean.exe 2>"$wine_log" &
+tools/wine-run.sh "$prefix" "$build/app/QuelderClean.exe" 2>"$wine_log" &
 tool=$!
 
 # The dialog's X window carries its caption; creating the prefix the first time takes a while.
@@ -52,10 +66,24 @@ if [ -z "$window" ]; then
 fi
 sleep 1  # let the dialog paint
 
+name=main-dialog
+if [ $demo -eq 1 ]; then
+  # The samples lie in the prefix's own drive C:, never in a folder of the user's.
+  echo "== demo: scanning a folder of inert samples, C:\\quelder-demo"
+  if ! tools/wine-run.sh "$prefix" "$build/tests/app/as_user/qc_demo_user.exe" 'C:\quelder-demo' 2>>"$wine_log"; then
+    echo "run: the demo did not complete" >&2
+    kill $tool 2>/dev/null
+    tools/wine-run.sh "$prefix" --kill || true
+    exit 1
+  fi
+  name=demo-scan
+  sleep 1  # let the list repaint after the closing message
+fi
+
 mkdir -p build/screenshots
-shot="$top/build/screenshots/main-dialog-$(date +%Y%m%d-%H%M%S).png"
+shot="$top/build/screenshots/$name-$(date +%Y%m%d-%H%M%S).png"
 if import -window "$window" "$shot" 2>/dev/null || import -window root "$shot"; then
-  echo "screenshot of the main dialog: $shot"
+  echo "screenshot of the ${name/-/ }: $shot"
 else
   echo "run: could not take a screenshot" >&2
 fi

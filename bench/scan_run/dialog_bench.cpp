@@ -3,8 +3,15 @@
 // A hook on the dialog's thread sees every message the run's thread sends there, so the walk
 // is timed from "Scan files" (the shell restart is over) to the closing box disabling the
 // dialog, and the messages of a run are counted by kind. The time from the press, restart
-// included, is printed beside it.
-// Usage: scan_run_dialog_bench [REPETITIONS]  (the first one is dropped from the summary)
+// included, is printed beside it. The same run with no dialog takes turns with it, and the
+// dialog's share of the time is printed at the end.
+// Usage: scan_run_dialog_bench [REPETITIONS [CUT]]  (the first repetition is dropped from the
+// summary). CUT takes one part of the status line's work away, to see what it costs:
+//   full            the dialog as it is (the default)
+//   deferred-paint  the status line stores each path and is repainted when the dialog's
+//                   thread has nothing else to do, instead of painting at every change
+//   text-only       the status line stores each path and is never repainted during the run
+//   ignored         the status line drops each change: only the messages themselves are left
 #include <windows.h>
 #include <commctrl.h>
 
@@ -12,10 +19,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "app/clean_app.h"
 #include "app/clean_dlg.h"
+#include "bench/scan_run/console_run.h"
 #include "bench/scan_run/repetitions.h"
 #include "bench/scan_run/scan_tree.h"
 #include "scan/result_rows.h"
@@ -28,12 +39,47 @@ namespace {
 
 const char kMainCaption[] = "Quelder Detection & Clean";
 
+enum class StatusCut { kFull, kDeferredPaint, kTextOnly, kIgnored };
+
+const std::pair<const char*, StatusCut> kCuts[] = {
+    {"full", StatusCut::kFull},
+    {"deferred-paint", StatusCut::kDeferredPaint},
+    {"text-only", StatusCut::kTextOnly},
+    {"ignored", StatusCut::kIgnored},
+};
+
+StatusCut g_cut = StatusCut::kFull;
+WNDPROC g_statusProc = nullptr;
+
+// Put over the status line's own procedure for every cut but kFull. The message hook has seen
+// each change before this runs, so the timing marks are the same in every cut.
+LRESULT CALLBACK CutStatusProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_SETTEXT) {
+    switch (g_cut) {
+      case StatusCut::kIgnored:
+        return TRUE;
+      case StatusCut::kTextOnly:
+        return DefWindowProcA(hwnd, message, wParam, lParam);
+      case StatusCut::kDeferredPaint: {
+        const LRESULT stored = DefWindowProcA(hwnd, message, wParam, lParam);
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return stored;
+      }
+      case StatusCut::kFull:
+        break;
+    }
+  }
+  return CallWindowProcA(g_statusProc, hwnd, message, wParam, lParam);
+}
+
 // What the hook notes during one run; written on the dialog's thread, read by the script
 // and the main thread once the run is over.
 struct RunMarks {
   std::atomic<HWND> dialog{nullptr};
   std::atomic<HWND> status{nullptr};
+  std::atomic<HWND> scan{nullptr};
   std::atomic<bool> walking{false};
+  LARGE_INTEGER buttonsOff = {};  // Scan disabled by the press: the run's thread starts next
   LARGE_INTEGER walkStart = {};
   LARGE_INTEGER boxOpening = {};
   int statusTexts = 0;     // status line changes after "Scan files"
@@ -41,6 +87,7 @@ struct RunMarks {
   int rowTexts = 0;        // LVM_SETITEMTEXT
   int buttonChanges = 0;   // WM_SCAN_BUTTONS
   int otherMessages = 0;   // every other message sent to a window of the dialog's thread
+  std::map<UINT, int> otherKinds;
   HANDLE boxEvent = nullptr;
 };
 RunMarks* g_marks = nullptr;
@@ -53,7 +100,10 @@ LRESULT CALLBACK OnSentMessage(int code, WPARAM wParam, LPARAM lParam) {
   RunMarks* marks = g_marks;
   if (code == HC_ACTION && marks != nullptr) {
     const CWPSTRUCT* m = reinterpret_cast<const CWPSTRUCT*>(lParam);
-    if (m->message == WM_SETTEXT && m->hwnd == marks->status.load()) {
+    if (m->message == WM_ENABLE && m->wParam == FALSE && m->hwnd == marks->scan.load() &&
+        marks->buttonsOff.QuadPart == 0) {
+      marks->buttonsOff = Now();
+    } else if (m->message == WM_SETTEXT && m->hwnd == marks->status.load()) {
       if (IsText(m->lParam, STATUS_LINE_SCANNING)) {
         marks->walkStart = Now();
         marks->walking = true;
@@ -74,6 +124,7 @@ LRESULT CALLBACK OnSentMessage(int code, WPARAM wParam, LPARAM lParam) {
         ++marks->buttonChanges;
       } else {
         ++marks->otherMessages;
+        ++marks->otherKinds[m->message];
       }
     }
   }
@@ -84,6 +135,7 @@ struct RunTimes {
   bool ok = false;
   double walk = 0;   // "Scan files" to the closing box
   double whole = 0;  // the press of Scan to the closing box
+  double start = 0;  // Scan disabled to "Scan files": the thread's start and the shell restart
 };
 
 // One dialog, one run over `target`, then Exit.
@@ -98,6 +150,15 @@ RunTimes TimeOneRun(const std::string& target, RunMarks& marks) {
     marks.dialog = main;
     marks.status = GetDlgItem(main, IDC_STATUS);
     HWND scan = GetDlgItem(main, IDOK);
+    marks.scan = scan;
+    if (g_cut != StatusCut::kFull) {
+      g_statusProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(
+          marks.status.load(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(CutStatusProc)));
+      if (g_statusProc == nullptr) {
+        CloseEverything(main);
+        return;
+      }
+    }
     // As after Select Target: the target is set and Scan is enabled.
     EnableWindow(scan, TRUE);
     Sleep(200);  // let the dialog settle
@@ -109,7 +170,9 @@ RunTimes TimeOneRun(const std::string& target, RunMarks& marks) {
       CloseEverything(main);
       return;
     }
-    times.ok = WindowDriver::MessageText(box) == CLOSING_NOT_FOUND;
+    times.ok = WindowDriver::MessageText(box) == CLOSING_NOT_FOUND &&
+               (g_cut == StatusCut::kIgnored ||
+                WindowDriver::Text(marks.status.load()) == STATUS_LINE_COMPLETE);
     WindowDriver::Press(box, IDOK);
     WaitUntil([&] { return IsGone(box); });
     WaitUntil([&] { return !dlg.IsScanRunning(); });
@@ -124,6 +187,7 @@ RunTimes TimeOneRun(const std::string& target, RunMarks& marks) {
   if (times.ok) {
     times.walk = SecondsBetween(marks.walkStart, marks.boxOpening);
     times.whole = SecondsBetween(press, marks.boxOpening);
+    times.start = SecondsBetween(marks.buttonsOff, marks.walkStart);
   }
   return times;
 }
@@ -136,6 +200,19 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "at least 2 repetitions (the first is dropped)\n");
     return 2;
   }
+  const char* cutName = argc > 2 ? argv[2] : "full";
+  bool known = false;
+  for (const auto& cut : kCuts) {
+    if (std::strcmp(cut.first, cutName) == 0) {
+      g_cut = cut.second;
+      known = true;
+    }
+  }
+  if (!known) {
+    std::fprintf(stderr, "unknown cut %s\n", cutName);
+    return 2;
+  }
+  std::printf("cut %s\n", cutName);
   CScanTree tree;
   if (!tree.Made()) {
     std::fprintf(stderr, "could not make the tree in %s\n", tree.Path().c_str());
@@ -149,9 +226,18 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no message hook\n");
     return 1;
   }
-  std::vector<double> walk, whole;
+  // The same run with no dialog (console_run.h) takes turns with the dialog's, so that both
+  // meet the same load on the machine.
+  std::vector<double> walk, whole, start, consoleWalk, consoleWhole;
   int status = 0;
   for (int rep = 0; rep < repetitions && status == 0; ++rep) {
+    const ConsoleRunTimes console = TimeConsoleRun(tree.Path(), tree.Files(), nullptr, false);
+    if (!console.ok) {
+      status = 1;
+      break;
+    }
+    consoleWalk.push_back(console.walk);
+    consoleWhole.push_back(console.whole);
     RunMarks marks;
     marks.boxEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     g_marks = &marks;
@@ -165,17 +251,33 @@ int main(int argc, char** argv) {
     }
     walk.push_back(times.walk);
     whole.push_back(times.whole);
+    start.push_back(times.start);
     if (rep == 0) {
       std::printf("messages status=%d insert=%d settext=%d buttons=%d other=%d\n",
                   marks.statusTexts, marks.rowInsertions, marks.rowTexts, marks.buttonChanges,
                   marks.otherMessages);
+      std::printf("other messages by kind:");
+      for (const auto& kind : marks.otherKinds) std::printf(" 0x%04x=%d", kind.first, kind.second);
+      std::printf("\n");
     }
   }
   UnhookWindowsHookEx(hook);
   if (status != 0) return status;
-  PrintRepetitions("dialog_walk", walk);
-  PrintRepetitions("dialog_whole", whole);
-  PrintSummary("dialog_walk", walk, tree.Files());
-  PrintSummary("dialog_whole", whole, tree.Files());
+  const std::string prefix = g_cut == StatusCut::kFull ? "dialog" : std::string("dialog-") + cutName;
+  PrintRepetitions((prefix + "_walk").c_str(), walk);
+  PrintRepetitions((prefix + "_whole").c_str(), whole);
+  PrintRepetitions((prefix + "_start").c_str(), start);
+  PrintSummary((prefix + "_walk").c_str(), walk, tree.Files());
+  PrintSummary((prefix + "_whole").c_str(), whole, tree.Files());
+  PrintSummary((prefix + "_start").c_str(), start, 0);
+  PrintRepetitions("console_walk", consoleWalk);
+  PrintRepetitions("console_whole", consoleWhole);
+  PrintSummary("console_walk", consoleWalk, tree.Files());
+  PrintSummary("console_whole", consoleWhole, tree.Files());
+  PrintShare((prefix + " walk").c_str(), walk, consoleWalk, tree.Files());
+  PrintShare((prefix + " whole").c_str(), whole, consoleWhole, tree.Files());
+  const Summary starting = Summarise(start);
+  std::printf("start %s: Scan disabled to \"Scan files\" (thread start, shell restart) %.3f s\n",
+              prefix.c_str(), starting.median);
   return 0;
 }

@@ -57,3 +57,16 @@ inline void PrintRepetitions(const char* name, const std::vector<double>& second
   std::printf("\n");
   std::fflush(stdout);
 }
+
+// The share of a run's time that `with` spends beyond `without`: (with - without) / with, from
+// the medians. `without` ran in turns with `with`, so both met the same load.
+inline void PrintShare(const char* name, const std::vector<double>& with,
+                       const std::vector<double>& without, int files) {
+  const Summary a = Summarise(with);
+  const Summary b = Summarise(without);
+  if (a.median <= 0 || b.median <= 0) return;
+  std::printf("share %-34s %7.3f s %5.0f files/s, without %7.3f s %5.0f files/s: %5.1f%%\n", name,
+              a.median, files / a.median, b.median, files / b.median,
+              100 * (a.median - b.median) / a.median);
+  std::fflush(stdout);
+}

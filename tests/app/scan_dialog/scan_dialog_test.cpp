@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <commctrl.h>
 #include <shlobj.h>
 
 #include <algorithm>
@@ -248,7 +249,7 @@ int InfectedCount(const Tree& tree) {
 bool Walking(HWND main, const Tree& tree) { return StatusLine(main).rfind(tree.root() + "\\", 0) == 0; }
 
 TEST(ScanDialog, ASecondPressDuringARunStartsNothing) {
-  Tree tree(LargeTree(300, 100));
+  Tree tree(LargeTree(1000, 250));
   ASSERT_TRUE(tree.ok());
   CCleanDlg dlg;
   SetTarget(dlg, tree.root());
@@ -272,6 +273,9 @@ TEST(ScanDialog, ASecondPressDuringARunStartsNothing) {
     EXPECT_TRUE(WaitUntil([&] { return Walking(main, tree); }, 20000));
     EXPECT_TRUE(RunButtonsDisabled(main)) << "during the walk";
     pressAgain();
+    Sleep(200);  // the dialog's thread carries out the presses meanwhile
+    EXPECT_TRUE(dlg.IsScanRunning() && RunButtonsDisabled(main))
+        << "the run was over before the second press: the tree is too small for this machine";
     box = AnswerClosingBox(main, 60000);
     second = WaitForDialog("Information", 2000);
     if (second != nullptr) WindowDriver::Press(second, IDOK);
@@ -283,6 +287,39 @@ TEST(ScanDialog, ASecondPressDuringARunStartsNothing) {
   EXPECT_EQ(1u, log.Count("status:Scan files"));
   EXPECT_EQ(size_t(2 * InfectedCount(tree)), rows.size()) << "the rows of one run";
   EXPECT_EQ(InfectedCount(tree), dlg.m_nFound);
+}
+
+// The text of the item that the browser's tree has selected.
+std::string SelectedItemText(HWND tree) {
+  const LRESULT item = SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0);
+  char text[MAX_PATH] = "";
+  TVITEMA tv = {};
+  tv.mask = TVIF_TEXT;
+  tv.hItem = reinterpret_cast<HTREEITEM>(item);
+  tv.pszText = text;
+  tv.cchTextMax = sizeof text;
+  if (item != 0) SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&tv));
+  return text;
+}
+
+// Chooses `folder` in the browser and accepts it: typed where it has an edit box, otherwise
+// (Wine's) selected in the tree, again until the tree shows it, since the browser may still
+// be selecting its own start folder when it first appears.
+void ChooseFolder(HWND browser, const std::string& folder) {
+  if (HWND edit = FindWindowExA(browser, nullptr, "Edit", nullptr)) {
+    SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(folder.c_str()));
+  } else {
+    HWND tree = FindWindowExA(browser, nullptr, "SysTreeView32", nullptr);
+    const std::string name = folder.substr(folder.rfind('\\') + 1);
+    WaitUntil([&] {
+      SendMessageA(browser, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(folder.c_str()));
+      Sleep(100);
+      return lstrcmpiA(SelectedItemText(tree).c_str(), name.c_str()) == 0;
+    }, 5000);
+  }
+  Sleep(100);
+  WindowDriver::Press(browser, IDOK);
+  WaitUntil([&] { return IsGone(browser); });
 }
 
 TEST(ScanDialog, TwoRunsChosenInTheBrowserKeepTheFirstRowsBelow) {
@@ -303,16 +340,7 @@ TEST(ScanDialog, TwoRunsChosenInTheBrowserKeepTheFirstRowsBelow) {
         return browser != nullptr;
       });
       ASSERT_NE(nullptr, browser) << "no folder browser";
-      Sleep(100);
-      // Wine's browser has no edit box (BIF_EDITBOX): the folder is selected in the tree.
-      if (HWND edit = FindWindowExA(browser, nullptr, "Edit", nullptr)) {
-        SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(tree->root().c_str()));
-      } else {
-        SendMessageA(browser, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(tree->root().c_str()));
-      }
-      Sleep(100);
-      WindowDriver::Press(browser, IDOK);
-      WaitUntil([&] { return IsGone(browser); });
+      ChooseFolder(browser, tree->root());
       ASSERT_TRUE(WaitUntil([&] { return lstrcmpiA(dlg.m_szTargetPath, tree->root().c_str()) == 0; }, 3000))
           << "chose " << tree->root() << ", target is " << dlg.m_szTargetPath;
       ASSERT_TRUE(WaitUntil([&] { return Enabled(Button(main, IDOK)); }, 3000));
@@ -336,7 +364,7 @@ TEST(ScanDialog, TwoRunsChosenInTheBrowserKeepTheFirstRowsBelow) {
 // for a control that takes keys, Escape asks the exit question (No: the run goes on), and the
 // focus is back on Scan at the end. Also run under the 95/98/Me family.
 TEST(ScanKeyboard, EscapeAsksDuringARunAndTheFocusComesBack) {
-  Tree tree(LargeTree(300, 60));
+  Tree tree(LargeTree(1000, 200));
   ASSERT_TRUE(tree.ok());
   CCleanDlg dlg;
   SetTarget(dlg, tree.root());
@@ -362,7 +390,13 @@ TEST(ScanKeyboard, EscapeAsksDuringARunAndTheFocusComesBack) {
 
     PostMessageA(FocusOf(main), WM_KEYDOWN, VK_ESCAPE, 0x00010001);
     PostMessageA(FocusOf(main), WM_KEYUP, VK_ESCAPE, 0xC0010001);
-    question = AnswerExitQuestion(IDNO);
+    if (HWND ask = WaitForDialog("Information", 5000)) {
+      question = WindowDriver::MessageText(ask);
+      EXPECT_TRUE(dlg.IsScanRunning() && RunButtonsDisabled(main))
+          << "the run was over before Escape: the tree is too small for this machine";
+      WindowDriver::Press(ask, IDNO);
+      WaitUntil([&] { return IsGone(ask); });
+    }
     box = AnswerClosingBox(main, 60000);
     EXPECT_TRUE(WaitUntil([&] { return FocusOf(main) == scan; }, 3000)) << "the focus is on " << FocusOf(main);
     rows = Rows(dlg);

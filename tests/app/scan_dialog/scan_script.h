@@ -9,6 +9,7 @@
 #include <tlhelp32.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -64,8 +65,8 @@ class Tree {
       for (size_t at = spec.name.find('\\'); at != std::string::npos; at = spec.name.find('\\', at + 1))
         CreateDirectoryA(File(spec.name.substr(0, at)).c_str(), nullptr);
       if (spec.name.back() == '\\') continue;
-      PlantedFile file{spec, File(spec.name), {}};
-      ok_ = testpe::WriteSampleFile(file.path, spec.kind, &file.sample) && ok_;
+      PlantedFile file{spec, File(spec.name), SampleOf(spec.kind)};
+      ok_ = testfs::WriteAll(file.path, file.sample.bytes) && ok_;
       if (spec.attributes != 0) ok_ = testfs::SetTestAttributes(file.path, spec.attributes) && ok_;
       if (spec.hold != Hold::kNone) {
         holders_.push_back(std::make_unique<testfs::FileHolder>(file.path, spec.hold == Hold::kLocked));
@@ -94,6 +95,14 @@ class Tree {
   void LetGo() { holders_.clear(); }
 
  private:
+  // Made once for each kind: large trees are planted from the same few samples.
+  static const testpe::SampleFile& SampleOf(testpe::SampleKind kind) {
+    static std::map<testpe::SampleKind, testpe::SampleFile> made;
+    auto at = made.find(kind);
+    if (at == made.end()) at = made.emplace(kind, testpe::MakeSampleFile(kind)).first;
+    return at->second;
+  }
+
   static void RemoveBelow(const std::string& folder) {
     WIN32_FIND_DATAA entry;
     HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &entry);
