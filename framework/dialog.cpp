@@ -33,6 +33,7 @@ BOOL CDialog::InitModalIndirect(const DLGTEMPLATE* lpDialogTemplate, CWnd* pPare
 
 HWND CDialog::CreateDialogWindow(HWND hWndOwner) {
   AfxInitCommonControls();
+  m_hWndFramedFocus = nullptr;
   HINSTANCE hInstance = AfxGetResourceHandle();
   LPARAM self = reinterpret_cast<LPARAM>(this);
   // The dialog procedure attaches the window to this object on WM_INITDIALOG.

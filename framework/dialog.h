@@ -55,7 +55,8 @@ class CDialog : public CWnd {
   virtual void OnOK();
   virtual void OnCancel();
 
-  // IsDialogMessage: the dialog's keyboard navigation (Tab, Enter, Escape, mnemonics).
+  // IsDialogMessage: the dialog's keyboard navigation (Tab, Enter, Escape, mnemonics), after
+  // moving the default frame to where the focus is (default_button.cpp).
   BOOL PreTranslateMessage(MSG* pMsg) override;
   // Default processing of a dialog is the dialog manager's (DefDlgProc).
   LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -71,6 +72,9 @@ class CDialog : public CWnd {
   static INT_PTR CALLBACK DialogProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
   HWND CreateDialogWindow(HWND hWndOwner);
   INT_PTR RunModalLoop();
+  // Gives the focused push button the default frame, or, with the focus on another control,
+  // the default button; once per change of focus.
+  void FollowFocusWithDefaultFrame();
 
   const char* m_lpszTemplateName = nullptr;
   const DLGTEMPLATE* m_lpDialogTemplate = nullptr;
@@ -79,6 +83,7 @@ class CDialog : public CWnd {
   BOOL m_bInModalLoop = FALSE;
   BOOL m_bEndModal = FALSE;
   int m_nModalResult = -1;
+  HWND m_hWndFramedFocus = nullptr;  // the focus that the default frame was last fitted to
 
   // Default(): the message that the dialog procedure must hand back to the dialog manager
   // unprocessed once, because DefDlgProc calls the dialog procedure first.

@@ -19,7 +19,9 @@ BOOL WalkPreTranslateTree(HWND hWndStop, MSG* pMsg) {
 }  // namespace
 
 BOOL CDialog::PreTranslateMessage(MSG* pMsg) {
-  return m_hWnd != nullptr && ::IsDialogMessageA(m_hWnd, pMsg);
+  if (m_hWnd == nullptr) return FALSE;
+  FollowFocusWithDefaultFrame();
+  return ::IsDialogMessageA(m_hWnd, pMsg);
 }
 
 INT_PTR CDialog::DoModal() {

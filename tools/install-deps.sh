@@ -8,7 +8,7 @@ packages=(
   googletest libbenchmark-dev
   libcli11-dev nlohmann-json3-dev
   g++-mingw-w64-i686 mingw-w64-i686-dev
-  wine wine32:i386
+  wine wine32:i386 fonts-wine
   xvfb xauth x11-utils x11-apps imagemagick
 )
 

@@ -36,11 +36,17 @@ if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then virtual=0; fi
 source tools/display.sh
 ensure_display || exit 1
 
-# A prefix of its own, not the tests': windows managed as usual, and Wine as the caller so
-# that it can reach the caller's display.
-export QC_WINE_AS_CALLER=1 QC_WINE_UNMANAGED=0
-echo "== starting the tool (display $DISPLAY)"
-tools/wine-run.sh "$prefix" "$build/app/QuelderClean.exe" &
+# A prefix of its own, not the tests', and Wine as the caller so that it can reach the
+# caller's display. Its windows are unmanaged: Wine draws their caption, close box and
+# system menu itself, with or without a window manager.
+export QC_WINE_AS_CALLER=1
+# Wine's own warnings go to a log, not to the terminal.
+wine_log="$top/build/run-wine.log"
+echo "== starting the tool (display $DISPLAY); Wine's messages go to $wine_log"
+if [ ! -f "$prefix/system.reg" ]; then
+  echo "== first start: making the Wine prefix $prefix (this takes a while)"
+fi
+tools/wine-run.sh "$prefix" "$build/app/QuelderClean.exe" 2>"$wine_log" &
 tool=$!
 
 # The dialog's X window carries its caption; creating the prefix the first time takes a while.
@@ -64,7 +70,7 @@ name=main-dialog
 if [ $demo -eq 1 ]; then
   # The samples lie in the prefix's own drive C:, never in a folder of the user's.
   echo "== demo: scanning a folder of inert samples, C:\\quelder-demo"
-  if ! tools/wine-run.sh "$prefix" "$build/tests/app/as_user/qc_demo_user.exe" 'C:\quelder-demo'; then
+  if ! tools/wine-run.sh "$prefix" "$build/tests/app/as_user/qc_demo_user.exe" 'C:\quelder-demo' 2>>"$wine_log"; then
     echo "run: the demo did not complete" >&2
     kill $tool 2>/dev/null
     tools/wine-run.sh "$prefix" --kill || true

@@ -7,7 +7,12 @@
 # when root calls this, Wine runs as the unprivileged user qcwine (made by install-deps.sh),
 # which also keeps the tests away from anything that user cannot write.
 # QC_WINE_AS_CALLER=1 keeps the caller's user (to reach the caller's own X display), and
-# QC_WINE_UNMANAGED=0 leaves the windows to the window manager.
+# QC_WINE_UNMANAGED=0 lets a window manager place and focus the windows (Wine still draws
+# their frames).
+#
+# Every prefix gets Wine's own fonts in C:\windows\Fonts: without them each font the dialogs
+# ask for falls back to a substitute that draws wider than it measures, and the frame's
+# glyphs (close box, system menu) come out as letters.
 set -euo pipefail
 prefix=$1; shift
 mkdir -p "$(dirname "$prefix")"
@@ -39,6 +44,8 @@ run() {
     DISPLAY="${DISPLAY:-}" "$@"
 }
 
+wine_fonts=/usr/share/wine/fonts
+
 if [ "${1:-}" = --kill ]; then
   [ -d "$prefix" ] && run wineserver -k 2>/dev/null
   exit 0
@@ -47,16 +54,33 @@ fi
 (
   flock 9
   if [ ! -f "$prefix/system.reg" ]; then
+    echo "wine-run: making the Wine prefix $prefix (the first start takes a while)" >&2
     # No Mono or Gecko installers: the prefix comes up without any download or dialog.
     run wineboot -i >/dev/null 2>&1 || true
     run wineserver -w
   fi
-  # Unmanaged windows: without a window manager (Xvfb) Wine otherwise waits about two seconds
-  # for one at every show and hide of a top-level window.
-  if [ "${QC_WINE_UNMANAGED:-1}" != 0 ] && [ ! -f "$prefix/.qc-unmanaged" ]; then
-    run wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || true
+  if [ ! -f "$prefix/.qc-fonts" ]; then
+    if [ -d "$wine_fonts" ]; then
+      "${as_user[@]}" mkdir -p "$prefix/drive_c/windows/Fonts"
+      "${as_user[@]}" cp "$wine_fonts"/* "$prefix/drive_c/windows/Fonts/"
+      "${as_user[@]}" touch "$prefix/.qc-fonts"
+    else
+      echo "wine-run: no Wine fonts in $wine_fonts (package fonts-wine); text will be clipped" >&2
+    fi
+  fi
+  # Unmanaged windows (the default) get their caption, close box and system menu from Wine,
+  # on any display; a window manager neither frames them nor takes their system menu, and
+  # without one Wine does not wait about two seconds for it at every show and hide of a
+  # window. Managed ones are placed and focused by the window manager, framed by Wine.
+  windows=unmanaged
+  [ "${QC_WINE_UNMANAGED:-1}" = 0 ] && windows=managed
+  if [ "$(cat "$prefix/.qc-windows" 2>/dev/null)" != "$windows" ]; then
+    managed=N
+    [ $windows = managed ] && managed=Y
+    run wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d $managed /f >/dev/null 2>&1 || true
+    run wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null 2>&1 || true
     run wineserver -w
-    "${as_user[@]}" touch "$prefix/.qc-unmanaged"
+    echo "$windows" | "${as_user[@]}" tee "$prefix/.qc-windows" >/dev/null
   fi
 ) 9>"$prefix.lock"
 run wine "$@"

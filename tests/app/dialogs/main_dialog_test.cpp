@@ -13,6 +13,7 @@
 #include "app/clean_app.h"
 #include "app/clean_dlg.h"
 #include "tests/app/dialogs/screenshot.h"
+#include "tests/app/dialogs/text_fit.h"
 #include "tests/app/dialogs/window_driver.h"
 
 // The one application object, as in the program (its InitInstance is tested below).
@@ -94,6 +95,8 @@ TEST(MainDialog, StartsReadyToChooseATarget) {
     GetWindowRect(dlg.m_linkWeb.m_hWnd, &link);
     MapDialogRect(main, &room);
     EXPECT_LT(link.right - link.left, room.right) << "the link fits its text";
+    TextFit linkFit = MeasureTextFit(dlg.m_linkWeb.m_hWnd);
+    EXPECT_TRUE(linkFit.Fits()) << "the link shows all of its text: " << Describe(linkFit);
 
     // The system menu ends with a separator and the About item.
     HMENU menu = GetSystemMenu(main, FALSE);
@@ -181,8 +184,14 @@ TEST(MainDialog, ExitEscapeAndTheCloseBoxAskFirst) {
   ScriptThread user([&] {
     HWND main = WaitForDialog(kMainCaption);
     ASSERT_NE(nullptr, main);
+    GUITHREADINFO gui = {};
+    gui.cbSize = sizeof gui;
+    GetGUIThreadInfo(GetWindowThreadProcessId(main, nullptr), &gui);
+    EXPECT_EQ(GetDlgItem(main, IDCANCEL), gui.hwndFocus) << "Exit has the first focus";
     // Columns: how the user leaves. Each is answered No, which keeps the dialog.
     const struct { const char* way; std::function<void()> leave; } ways[] = {
+        // Enter presses the focused button, not the template's last default one.
+        {"Enter on Exit", [&] { PostMessageA(GetDlgItem(main, IDCANCEL), WM_KEYDOWN, VK_RETURN, 0x001C0001); }},
         {"Exit", [&] { Click(GetDlgItem(main, IDCANCEL)); }},
         {"Escape", [&] { PostMessageA(GetDlgItem(main, IDC_SELECT_TARGET), WM_KEYDOWN, VK_ESCAPE, 0x00010001); }},
         {"close box", [&] { PostMessageA(main, WM_SYSCOMMAND, SC_CLOSE, 0); }},
@@ -191,7 +200,11 @@ TEST(MainDialog, ExitEscapeAndTheCloseBoxAskFirst) {
     for (const auto& w : ways) {
       w.leave();
       HWND box = WaitForDialog("Information", 5000);
-      ASSERT_NE(nullptr, box) << w.way << ": no question";
+      if (!box) {  // whatever opened instead must not keep the modal loop running
+        ADD_FAILURE() << w.way << ": no question";
+        CloseEverything(main);
+        return;
+      }
       EXPECT_EQ(kExitQuestion, WindowDriver::MessageText(box)) << w.way;
       EXPECT_NE(nullptr, GetDlgItem(box, IDYES)) << w.way;
       EXPECT_NE(nullptr, GetDlgItem(box, IDNO)) << w.way;
@@ -244,6 +257,11 @@ TEST(AboutBox, OpensFromTheSystemMenuWithAFreshLinkEveryTime) {
       EXPECT_EQ(RGB(0, 0, 255), LinkColour(about)) << "blue at every opening";
       EXPECT_EQ("http://www.example.com/", std::string(link->m_strLink));
       if (first) {
+        // Both lines that the box's font must not cut: the title and the link.
+        for (HWND text : {GetWindow(about, GW_CHILD), GetDlgItem(about, IDC_WEBLINK)}) {
+          TextFit fit = MeasureTextFit(text);
+          EXPECT_TRUE(fit.Fits()) << WindowDriver::Text(text) << ": " << Describe(fit);
+        }
         EXPECT_TRUE(SaveScreenshot(about, "about-box"));
       }
       first = false;
@@ -262,6 +280,100 @@ TEST(AboutBox, OpensFromTheSystemMenuWithAFreshLinkEveryTime) {
     EXPECT_EQ(kExitQuestion, AnswerExitQuestion(IDNO));
     EXPECT_TRUE(IsWindowVisible(main));
     Leave(main);
+  });
+  dlg.DoModal();
+  theApp.m_pMainWnd = nullptr;
+}
+
+// Keyboard and mouse input as the devices give it, to the window with the focus or under the
+// pointer: the system's own menu handling, not a posted command, has to open the box.
+void Key(WORD vk, bool down) {
+  INPUT in = {};
+  in.type = INPUT_KEYBOARD;
+  in.ki.wVk = vk;
+  in.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+  SendInput(1, &in, sizeof in);
+}
+void Press(WORD vk) {
+  Key(vk, true);
+  Key(vk, false);
+}
+void ClickAt(POINT at) {
+  SetCursorPos(at.x, at.y);
+  INPUT in[2] = {};
+  in[0].type = in[1].type = INPUT_MOUSE;
+  in[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  in[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  SendInput(2, in, sizeof in[0]);
+}
+
+// The first point along the middle of the caption where the window reports `part`.
+bool FindCaptionPart(HWND w, LRESULT part, POINT* at) {
+  RECT r;
+  GetWindowRect(w, &r);
+  int y = r.top + GetSystemMetrics(SM_CYDLGFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2;
+  for (int x = r.left; x < r.right; ++x) {
+    if (SendMessageA(w, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == part) {
+      *at = {x + 2, y};
+      return true;
+    }
+  }
+  return false;
+}
+
+// The popup menu window ("#32768") that a menu opens, when it is shown.
+bool MenuIsOpen() { return FindWindowA("#32768", nullptr) != nullptr && IsWindowVisible(FindWindowA("#32768", nullptr)); }
+
+TEST(AboutBox, OpensFromTheSystemMenuOfTheDrawnFrame) {
+  CCleanDlg dlg;
+  theApp.m_pMainWnd = &dlg;
+  ScriptThread user([&] {
+    HWND main = WaitForDialog(kMainCaption);
+    ASSERT_NE(nullptr, main);
+    SetForegroundWindow(main);
+    POINT icon = {0, 0}, close = {0, 0};
+    ASSERT_TRUE(FindCaptionPart(main, HTSYSMENU, &icon)) << "a system-menu icon in the caption";
+    EXPECT_TRUE(FindCaptionPart(main, HTCLOSE, &close)) << "a close box in the caption";
+    // The frame is on the screen: the caption's own colour shows along its middle row.
+    HDC screen = GetDC(nullptr);
+    bool captionColour = false;
+    for (int x = icon.x; x < close.x && !captionColour; ++x) {
+      COLORREF c = GetPixel(screen, x, icon.y);
+      captionColour = c == GetSysColor(COLOR_ACTIVECAPTION) || c == GetSysColor(COLOR_INACTIVECAPTION) ||
+                      c == GetSysColor(COLOR_GRADIENTACTIVECAPTION) ||
+                      c == GetSysColor(COLOR_GRADIENTINACTIVECAPTION);
+    }
+    ReleaseDC(nullptr, screen);
+    EXPECT_TRUE(captionColour) << "the caption is drawn";
+
+    // Columns: how the user opens the system menu; Up and Enter then choose the About item,
+    // the last one (Wine puts an "About Wine" item of its own above ours: no mnemonic).
+    const struct { const char* way; std::function<void()> open; } ways[] = {
+        {"Alt+Space", [&] { Key(VK_MENU, true); Press(VK_SPACE); Key(VK_MENU, false); }},
+        {"a click on the caption's icon", [&] { ClickAt(icon); }},
+    };
+    for (const auto& w : ways) {
+      w.open();
+      if (!WaitUntil(MenuIsOpen, 5000)) {
+        ADD_FAILURE() << w.way << ": no system menu";
+        continue;
+      }
+      Sleep(100);
+      Press(VK_UP);  // from the first item or from none: to the last, ours
+      Press(VK_RETURN);
+      HWND about = WaitForDialog(kAboutCaption, 5000);
+      if (!about) {
+        ADD_FAILURE() << w.way << ": the About item opened nothing";
+        Press(VK_ESCAPE);
+        Press(VK_ESCAPE);
+        continue;
+      }
+      Click(GetDlgItem(about, IDOK));
+      EXPECT_TRUE(WaitUntil([&] { return !IsWindow(about); }, 5000)) << w.way;
+      EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(main) != FALSE; }, 3000)) << w.way;
+      Sleep(600);  // two clicks on the icon in a row would be a double click, which closes
+    }
+    CloseEverything(main);
   });
   dlg.DoModal();
   theApp.m_pMainWnd = nullptr;

@@ -1,6 +1,6 @@
 // The dialog layer under Wine: message maps, attachment by DDX_Control, reflection of the
 // colour query, the modal loop (pre-translation, nested loops, end values), the application
-// object's command map, worker threads and the list view wrapper.
+// object's command map, worker threads and the list view wrapper; Enter and the default frame.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -416,6 +416,83 @@ TEST(ModalLoop, DefaultProcessingOfCloseCommandReachesOnCancel) {
   EXPECT_EQ(dlg.DoModal(), IDCANCEL);
   EXPECT_EQ(dlg.m_sysCommands, std::vector<UINT>{SC_CLOSE});
   EXPECT_EQ(dlg.m_nCancelCalls, 1);
+}
+
+// ---- Enter and the default frame ----
+
+enum : WORD { IDC_FIRST_DEFAULT = 1010, IDC_PLAIN_PUSH = 1011, IDC_EDIT = 1012, IDC_LAST_DEFAULT = 1013 };
+const UINT WM_TEST_STEP = WM_APP + 6;  // wParam: index of the focus step to take
+
+// Like the tool's main dialog: two BS_DEFPUSHBUTTONs (the first disabled), a plain push button
+// that takes the first focus, and a control that is no button.
+DialogTemplate MakeTwoDefaultsTemplate() {
+  DialogTemplate t(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 220, 80, "Enter test");
+  t.Add(IDC_FIRST_DEFAULT, DialogTemplate::kButton, "First", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_DISABLED,
+        160, 7, 50, 14)
+      .Add(IDC_PLAIN_PUSH, DialogTemplate::kButton, "Plain", BS_PUSHBUTTON | WS_TABSTOP, 160, 24, 50, 14)
+      .Add(IDC_EDIT, DialogTemplate::kEdit, "", ES_LEFT | WS_BORDER | WS_TABSTOP, 7, 7, 140, 12)
+      .Add(IDC_LAST_DEFAULT, DialogTemplate::kButton, "Last", BS_DEFPUSHBUTTON | WS_TABSTOP, 160, 41, 50, 14);
+  return t;
+}
+
+// Moves the focus through m_steps, one posted message apart (as separate user actions are),
+// then presses Enter on the focused control. The first button press ends the dialog with
+// its id, after noting which buttons carried the default frame at that moment.
+class CEnterDialog : public CTestDialog {
+ public:
+  using CTestDialog::CTestDialog;
+  std::vector<WORD> m_steps;
+  std::vector<WORD> m_framed;
+
+  void OnStarted() override { PostMessage(WM_TEST_STEP, 0); }
+  LRESULT OnStep(WPARAM index, LPARAM) {
+    if (index < m_steps.size()) {
+      ::SetFocus(::GetDlgItem(m_hWnd, m_steps[index]));
+      PostMessage(WM_TEST_STEP, index + 1);
+    } else {
+      ::PostMessageA(::GetFocus(), WM_KEYDOWN, VK_RETURN, 0x001C0001);
+    }
+    return 0;
+  }
+  LRESULT OnCommandMessage(WPARAM wParam, LPARAM) {
+    if (HIWORD(wParam) != BN_CLICKED) return 0;
+    for (WORD id : {IDC_FIRST_DEFAULT, IDC_PLAIN_PUSH, IDC_LAST_DEFAULT}) {
+      if ((::GetWindowLongA(::GetDlgItem(m_hWnd, id), GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
+        m_framed.push_back(id);
+    }
+    EndDialog(LOWORD(wParam));
+    return 0;
+  }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CEnterDialog, CTestDialog)
+  // LRESULT OnStep(WPARAM index, LPARAM)
+  ON_MESSAGE(WM_TEST_STEP, OnStep)
+  // LRESULT OnCommandMessage(WPARAM wParam, LPARAM)
+  ON_MESSAGE(WM_COMMAND, OnCommandMessage)
+END_MESSAGE_MAP()
+
+TEST(DefaultButton, EnterPressesTheFocusedPushButtonElseTheDefaultOne) {
+  // Columns: what the focus does before Enter (nothing: the first focus), the button that
+  // Enter presses, which is also the only one framed as the default.
+  struct Case {
+    const char* name;
+    std::vector<WORD> steps;
+    WORD pressed;
+  } cases[] = {
+      {"first focus on a plain push button", {}, IDC_PLAIN_PUSH},
+      {"focus set on the last default button", {IDC_LAST_DEFAULT}, IDC_LAST_DEFAULT},
+      {"focus back from the last to the plain button", {IDC_LAST_DEFAULT, IDC_PLAIN_PUSH}, IDC_PLAIN_PUSH},
+      {"focus on a control that is no button", {IDC_PLAIN_PUSH, IDC_EDIT}, IDC_LAST_DEFAULT},
+  };
+  for (const Case& c : cases) {
+    DialogTemplate t = MakeTwoDefaultsTemplate();
+    CEnterDialog dlg(t);
+    dlg.m_steps = c.steps;
+    EXPECT_EQ(dlg.DoModal(), c.pressed) << c.name;
+    EXPECT_EQ(dlg.m_framed, std::vector<WORD>{c.pressed}) << c.name;
+  }
 }
 
 // ---- the application object ----
