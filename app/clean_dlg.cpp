@@ -72,13 +72,7 @@ BOOL CCleanDlg::OnInitDialog() {
   m_lcResults.InsertColumn(1, "Status", LVCFMT_LEFT, 140);
 
   // The deferred cleaning records replacements differently on the two families.
-  OSVERSIONINFOA version = {};
-  version.dwOSVersionInfoSize = sizeof version;
-  m_nPlatform = PLATFORM_OTHER;
-  if (GetVersionExA(&version)) {
-    if (version.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS) m_nPlatform = PLATFORM_WIN9X;
-    if (version.dwPlatformId == VER_PLATFORM_WIN32_NT) m_nPlatform = PLATFORM_NT;
-  }
+  m_nPlatform = RunningPlatformFamily();
 
   m_stStatus.SetWindowText("Press Scan button to start scan");
   return TRUE;

@@ -54,16 +54,6 @@ class CCountingView : public CScanView {
   int m_findings = 0;
 };
 
-inline short RunPlatform() {
-  OSVERSIONINFOA version = {};
-  version.dwOSVersionInfoSize = sizeof version;
-  if (!GetVersionExA(&version)) return PLATFORM_OTHER;
-  if (version.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS) return PLATFORM_WIN9X;
-  if (version.dwPlatformId == VER_PLATFORM_WIN32_NT) return PLATFORM_NT;
-  return PLATFORM_OTHER;
-}
-
-
 struct ConsoleRunTimes {
   bool ok = false;
   double walk = 0;   // "Scan files" to the closing message
@@ -83,7 +73,7 @@ inline ConsoleRunTimes TimeConsoleRun(const std::string& target, int files, HWND
   char path[1040] = "";
   std::snprintf(path, sizeof path, "%s", target.c_str());
   const LARGE_INTEGER start = Now();
-  run.Run(path, RunPlatform());
+  run.Run(path, RunningPlatformFamily());
   const LARGE_INTEGER end = Now();
   if (view.m_filesShown != files) {
     std::fprintf(stderr, "the run examined %d files of %d\n", view.m_filesShown, files);

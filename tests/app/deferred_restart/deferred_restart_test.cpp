@@ -78,15 +78,6 @@ std::string CopyOf(const std::string& path) {
 
 bool SameName(const std::string& a, const std::string& b) { return lstrcmpiA(a.c_str(), b.c_str()) == 0; }
 
-short SystemFamily() {
-  OSVERSIONINFOA version = {};
-  version.dwOSVersionInfoSize = sizeof version;
-  if (!GetVersionExA(&version)) return PLATFORM_OTHER;
-  if (version.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS) return PLATFORM_WIN9X;
-  if (version.dwPlatformId == VER_PLATFORM_WIN32_NT) return PLATFORM_NT;
-  return PLATFORM_OTHER;
-}
-
 // The statuses of one locked file's rows from the top: for each variant (A before B) the
 // outcome row is added first and the variant row on top of it.
 std::vector<std::string> ExpectedStatuses(SampleKind kind, bool cleaned) {
@@ -174,7 +165,7 @@ struct ScanOutcome {
 ScanOutcome ScanWithRun(const RestartCase& c) {
   ScanServices services = {RealEngines(), nullptr, NewReplacementRecord};
   if (c.record == Record::kRefused && REPORTED_PLATFORM == PLATFORM_NT) services.newRecord = NewRefusedMoveRecord;
-  const short platform = c.record == Record::kNoFamily ? static_cast<short>(PLATFORM_OTHER) : SystemFamily();
+  const short platform = c.record == Record::kNoFamily ? static_cast<short>(PLATFORM_OTHER) : RunningPlatformFamily();
 
   RecordingView view;
   std::atomic<int> stop(0);
@@ -224,7 +215,7 @@ ScanOutcome ScanWithDialog(const RestartCase& c) {
 // --- The three runs ---
 
 TEST(Prepare, FamilyAndNothingLeftFromEarlierRuns) {
-  ASSERT_EQ(REPORTED_PLATFORM, SystemFamily()) << "the family the prefix reports to this program";
+  ASSERT_EQ(REPORTED_PLATFORM, RunningPlatformFamily()) << "the family the prefix reports to this program";
   RemoveTree(kRoot);
   const std::string wininit = restarttest::WininitPath();
   RemoveDirectoryA(wininit.c_str());  // an earlier run may have stopped while it was a folder
@@ -288,7 +279,7 @@ void ExpectRecorded(const std::string& path, const std::string& copy, bool recor
 
 TEST_P(BeforeRestart, ScanLeavesTheFileAndRecordsItsRepairedCopy) {
   const RestartCase& c = GetParam();
-  ASSERT_EQ(REPORTED_PLATFORM, SystemFamily());
+  ASSERT_EQ(REPORTED_PLATFORM, RunningPlatformFamily());
   ASSERT_TRUE(CreateDirectoryA(FolderOf(c).c_str(), nullptr)) << FolderOf(c);
   std::vector<testpe::SampleFile> samples(c.files.size());
   std::vector<std::unique_ptr<testfs::FileHolder>> holders;
