@@ -1,5 +1,6 @@
 #include "app/clean_dlg.h"
 
+#include <windows.h>
 #include <shlobj.h>
 
 #include <cstring>
@@ -130,7 +131,8 @@ void CCleanDlg::OnSelectTarget() {
 }
 
 void CCleanDlg::OnCancel() {
-  if (MessageBox("Are you sure you want to exit ?", "Information", MB_YESNO | MB_ICONEXCLAMATION) == IDYES) {
+  if (MessageBox("Are you sure you want to exit ?", "Information", MB_YESNO | MB_ICONEXCLAMATION) ==
+      IDYES) {
     m_bStop = 1;
     // The file under examination is finished first; the run then ends without a word.
     WaitForScanToStop();

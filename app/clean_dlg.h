@@ -32,8 +32,8 @@ class CCleanDlg : public CDialog {
   CButton m_btnExit;
   CButton m_btnScan;
   CListCtrl m_lcResults;
-  CString m_strStatus;         // the file under examination (worker thread)
-  std::atomic<int> m_bStop;    // raised by a confirmed Exit on this thread, read by the worker
+  CString m_strStatus;       // the file under examination (worker thread)
+  std::atomic<int> m_bStop;  // raised by a confirmed Exit on this thread, read by the worker
   HICON m_hIcon;
 
   // The scan run (scan/); these members hand each step to it.

@@ -31,16 +31,18 @@ class COpenFile {
   int m_fd;
 };
 
-void AddFinding(FileOutcome* outcome, VirusVariant variant, ScanVerdict verdict,
-                bool repairing) {
+void AddFinding(FileOutcome* outcome, VirusVariant variant, ScanVerdict verdict, bool repairing) {
   FindingStatus status;
   switch (verdict) {
-    case VERDICT_CLEANED: status = FINDING_CLEANED; break;
+    case VERDICT_CLEANED:
+      status = FINDING_CLEANED;
+      break;
     case VERDICT_LOCKED:
     case VERDICT_CLEAN_FAILED:
       status = repairing ? FINDING_UNABLE_TO_CLEAN : FINDING_FOUND;
       break;
-    default: return;
+    default:
+      return;
   }
   outcome->findings[outcome->findingCount++] = {variant, status};
 }

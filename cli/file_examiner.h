@@ -10,8 +10,8 @@
 
 struct ExamineSettings {
   bool repair = true;
-  std::string backupDir;  // empty: no backups
-  bool useFdAlias = true; // hand the engines /proc/self/fd/N (see file_examiner.cpp)
+  std::string backupDir;   // empty: no backups
+  bool useFdAlias = true;  // hand the engines /proc/self/fd/N (see file_examiner.cpp)
 };
 
 struct FileFinding {

@@ -52,10 +52,10 @@ std::string CProgressLine::Text() {
       std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
   const uint64_t files = m_totals->files.load();
   char counts[160];
-  std::snprintf(counts, sizeof counts, "%" PRIu64 " files, %.1f MB, %.0f files/s, %" PRIu64
-                " found, ", files, static_cast<double>(m_totals->bytes.load()) / 1e6,
-                seconds > 0 ? static_cast<double>(files) / seconds : 0.0,
-                m_totals->Findings());
+  std::snprintf(counts, sizeof counts,
+                "%" PRIu64 " files, %.1f MB, %.0f files/s, %" PRIu64 " found, ", files,
+                static_cast<double>(m_totals->bytes.load()) / 1e6,
+                seconds > 0 ? static_cast<double>(files) / seconds : 0.0, m_totals->Findings());
   std::string folder;
   {
     std::lock_guard<std::mutex> hold(m_lock);

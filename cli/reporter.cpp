@@ -1,9 +1,8 @@
 #include "cli/reporter.h"
 
-#include <nlohmann/json.hpp>
-
 #include <cinttypes>
 #include <exception>
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -43,9 +42,12 @@ double PerSecond(uint64_t count, double seconds) {
 
 const char* FindingStatusText(FindingStatus status) {
   switch (status) {
-    case FINDING_FOUND: return "found";
-    case FINDING_CLEANED: return "cleaned";
-    case FINDING_UNABLE_TO_CLEAN: return "unable to clean";
+    case FINDING_FOUND:
+      return "found";
+    case FINDING_CLEANED:
+      return "cleaned";
+    case FINDING_UNABLE_TO_CLEAN:
+      return "unable to clean";
   }
   return "?";
 }
@@ -63,8 +65,7 @@ void CReporter::Finding(const std::string& path, VirusVariant variant, FindingSt
                         {"variant", VariantName(variant)},
                         {"status", FindingStatusText(status)}}));
   } else {
-    WriteLine(PrintablePath(path) + ": " + VariantName(variant) + " " +
-              FindingStatusText(status));
+    WriteLine(PrintablePath(path) + ": " + VariantName(variant) + " " + FindingStatusText(status));
   }
 }
 
@@ -107,14 +108,22 @@ void CReporter::Summary(const ScanTotals& totals, const ScanSummary& summary) {
   char text[1024];
   std::snprintf(text, sizeof text,
                 "----- quelder-scan summary%s -----\n"
-                "Files examined:           %" PRIu64 "\n"
-                "Bytes examined:           %" PRIu64 "\n"
-                "%s found: %" PRIu64 "\n"
-                "%s found: %" PRIu64 "\n"
-                "Cleaned:                  %" PRIu64 "\n"
-                "Unable to clean:          %" PRIu64 "\n"
-                "Unreadable:               %" PRIu64 "\n"
-                "Skipped:                  %" PRIu64 "\n"
+                "Files examined:           %" PRIu64
+                "\n"
+                "Bytes examined:           %" PRIu64
+                "\n"
+                "%s found: %" PRIu64
+                "\n"
+                "%s found: %" PRIu64
+                "\n"
+                "Cleaned:                  %" PRIu64
+                "\n"
+                "Unable to clean:          %" PRIu64
+                "\n"
+                "Unreadable:               %" PRIu64
+                "\n"
+                "Skipped:                  %" PRIu64
+                "\n"
                 "Elapsed:                  %.3f s\n"
                 "Files per second:         %.0f",
                 summary.interrupted ? " (interrupted)" : "", files, totals.bytes.load(),

@@ -13,7 +13,7 @@
 #include "engines/common/scan_verdict.h"
 
 enum FindingStatus {
-  FINDING_FOUND,            // reported only (--no-repair)
+  FINDING_FOUND,  // reported only (--no-repair)
   FINDING_CLEANED,
   FINDING_UNABLE_TO_CLEAN,
 };

@@ -1,7 +1,6 @@
 #include "cli/scan_options.h"
 
 #include <CLI/CLI.hpp>
-
 #include <exception>
 #include <thread>
 
@@ -34,8 +33,7 @@ ParseOutcome ParseScanOptions(int argc, const char* const* argv, ScanOptions* op
         ->required()
         ->type_name("")
         ->check(CLI::ExistingPath.description(""));
-    app.add_flag("--no-repair", noRepair,
-                 "Report only: open nothing for writing, change nothing");
+    app.add_flag("--no-repair", noRepair, "Report only: open nothing for writing, change nothing");
     app.add_option("--backup", options->backupDir,
                    "Copy each infected file into DIR (keeping its path below the scanned "
                    "folder) before repairing it")
@@ -58,8 +56,8 @@ ParseOutcome ParseScanOptions(int argc, const char* const* argv, ScanOptions* op
       *message = app.version() + "\n";
       return PARSE_DONE;
     } catch (const CLI::ParseError& e) {
-      *message = std::string("quelder-scan: ") + e.what() +
-                 "\nRun with --help for more information.\n";
+      *message =
+          std::string("quelder-scan: ") + e.what() + "\nRun with --help for more information.\n";
       return PARSE_BAD_ARGUMENTS;
     }
   } catch (const std::exception& e) {
@@ -67,8 +65,9 @@ ParseOutcome ParseScanOptions(int argc, const char* const* argv, ScanOptions* op
     return PARSE_BAD_ARGUMENTS;
   }
   if (noRepair && !options->backupDir.empty()) {
-    *message = "quelder-scan: --backup copies files before a repair; --no-repair repairs "
-               "nothing\n";
+    *message =
+        "quelder-scan: --backup copies files before a repair; --no-repair repairs "
+        "nothing\n";
     return PARSE_BAD_ARGUMENTS;
   }
   options->repair = !noRepair;

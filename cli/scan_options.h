@@ -6,18 +6,18 @@
 
 struct ScanOptions {
   std::vector<std::string> paths;
-  bool repair = true;          // false with --no-repair: nothing is opened for writing
-  std::string backupDir;       // empty: no backups
+  bool repair = true;     // false with --no-repair: nothing is opened for writing
+  std::string backupDir;  // empty: no backups
   bool json = false;
-  bool quiet = false;          // no progress line
+  bool quiet = false;  // no progress line
   bool oneFileSystem = false;
   unsigned jobs = 1;
 };
 
 enum ParseOutcome {
-  PARSE_RUN,             // options are good; scan
-  PARSE_DONE,            // --help or --version was answered; exit 0
-  PARSE_BAD_ARGUMENTS,   // the message says why; exit 2
+  PARSE_RUN,            // options are good; scan
+  PARSE_DONE,           // --help or --version was answered; exit 0
+  PARSE_BAD_ARGUMENTS,  // the message says why; exit 2
 };
 
 // Parses the command line into *options. `message` receives the help or version text, or

@@ -97,12 +97,17 @@ class CWalk {
             m_sink->File({childPath, childRelative});
           }
           continue;
-        case DT_LNK: m_sink->Skipped(childPath, kSkippedLink); continue;
+        case DT_LNK:
+          m_sink->Skipped(childPath, kSkippedLink);
+          continue;
         case DT_FIFO:
         case DT_SOCK:
         case DT_CHR:
-        case DT_BLK: m_sink->Skipped(childPath, kSkippedSpecial); continue;
-        default: break;  // a folder, or a file system that does not say
+        case DT_BLK:
+          m_sink->Skipped(childPath, kSkippedSpecial);
+          continue;
+        default:
+          break;  // a folder, or a file system that does not say
       }
       struct stat child;
       if (fstatat(dirfd(dir), entry.name.c_str(), &child, AT_SYMLINK_NOFOLLOW) != 0) {

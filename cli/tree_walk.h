@@ -27,10 +27,10 @@ class CWalkSink {
 };
 
 // Reasons given to Skipped.
-extern const char kSkippedLink[];          // "symbolic link"
-extern const char kSkippedSpecial[];       // "not a regular file"
-extern const char kSkippedOtherDevice[];   // "other file system"
-extern const char kSkippedExcluded[];      // "backup folder"
+extern const char kSkippedLink[];         // "symbolic link"
+extern const char kSkippedSpecial[];      // "not a regular file"
+extern const char kSkippedOtherDevice[];  // "other file system"
+extern const char kSkippedExcluded[];     // "backup folder"
 
 // Walks every operand in turn. With oneFileSystem, no entry on another file system than
 // its operand's is examined or entered. The folder `excluded` (when not empty) is never

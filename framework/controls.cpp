@@ -21,16 +21,16 @@ int CListCtrl::InsertColumn(int nCol, const char* lpszColumnHeading, int nFormat
     column.mask |= LVCF_SUBITEM;
     column.iSubItem = nSubItem;
   }
-  return static_cast<int>(SendMessage(LVM_INSERTCOLUMNA, static_cast<WPARAM>(nCol),
-                                      reinterpret_cast<LPARAM>(&column)));
+  return static_cast<int>(
+      SendMessage(LVM_INSERTCOLUMNA, static_cast<WPARAM>(nCol), reinterpret_cast<LPARAM>(&column)));
 }
 
 int CListCtrl::InsertItem(int nItem, const char* lpszItem) {
   return InsertItem(LVIF_TEXT, nItem, lpszItem, 0, 0, 0, 0);
 }
 
-int CListCtrl::InsertItem(UINT nMask, int nItem, const char* lpszItem, UINT nState,
-                          UINT nStateMask, int nImage, LPARAM lParam) {
+int CListCtrl::InsertItem(UINT nMask, int nItem, const char* lpszItem, UINT nState, UINT nStateMask,
+                          int nImage, LPARAM lParam) {
   LVITEMA item = {};
   item.mask = nMask;
   item.iItem = nItem;
@@ -46,8 +46,8 @@ BOOL CListCtrl::SetItemText(int nItem, int nSubItem, const char* lpszText) {
   LVITEMA item = {};
   item.iSubItem = nSubItem;
   item.pszText = const_cast<char*>(lpszText);
-  return static_cast<BOOL>(SendMessage(LVM_SETITEMTEXTA, static_cast<WPARAM>(nItem),
-                                       reinterpret_cast<LPARAM>(&item)));
+  return static_cast<BOOL>(
+      SendMessage(LVM_SETITEMTEXTA, static_cast<WPARAM>(nItem), reinterpret_cast<LPARAM>(&item)));
 }
 
 int CListCtrl::GetItemCount() const { return static_cast<int>(SendMessage(LVM_GETITEMCOUNT)); }
@@ -60,8 +60,8 @@ CString CListCtrl::GetItemText(int nItem, int nSubItem) const {
     item.iSubItem = nSubItem;
     item.pszText = buffer.data();
     item.cchTextMax = size;
-    int length = static_cast<int>(SendMessage(LVM_GETITEMTEXTA, static_cast<WPARAM>(nItem),
-                                              reinterpret_cast<LPARAM>(&item)));
+    int length = static_cast<int>(
+        SendMessage(LVM_GETITEMTEXTA, static_cast<WPARAM>(nItem), reinterpret_cast<LPARAM>(&item)));
     if (length < size - 1) return CString(buffer.data());
   }
   return CString();
@@ -72,8 +72,8 @@ int CListCtrl::GetColumnWidth(int nCol) const {
 }
 
 BOOL CListCtrl::GetColumn(int nCol, LVCOLUMN* pColumn) const {
-  return static_cast<BOOL>(SendMessage(LVM_GETCOLUMNA, static_cast<WPARAM>(nCol),
-                                       reinterpret_cast<LPARAM>(pColumn)));
+  return static_cast<BOOL>(
+      SendMessage(LVM_GETCOLUMNA, static_cast<WPARAM>(nCol), reinterpret_cast<LPARAM>(pColumn)));
 }
 
 CString CListCtrl::GetColumnText(int nCol) const {

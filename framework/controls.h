@@ -1,9 +1,10 @@
 // The control classes that the dialogs bind with DDX_Control.
 #pragma once
 
-#include "framework/wnd.h"
-
+#include <windows.h>
 #include <commctrl.h>
+
+#include "framework/wnd.h"
 
 class CStatic : public CWnd {
   DECLARE_DYNAMIC(CStatic)

@@ -7,9 +7,7 @@
 #include "framework/dialog.h"
 
 namespace {
-UINT DialogCode(HWND hWnd) {
-  return static_cast<UINT>(::SendMessageA(hWnd, WM_GETDLGCODE, 0, 0));
-}
+UINT DialogCode(HWND hWnd) { return static_cast<UINT>(::SendMessageA(hWnd, WM_GETDLGCODE, 0, 0)); }
 
 bool IsPushButton(HWND hWnd) {
   return (DialogCode(hWnd) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) != 0;

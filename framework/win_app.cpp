@@ -1,5 +1,6 @@
 #include "framework/win_app.h"
 
+#include <windows.h>
 #include <commctrl.h>  // after windows.h
 
 namespace {

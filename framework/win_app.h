@@ -19,7 +19,8 @@ class CWinApp : public CCmdTarget {
   explicit CWinApp(const char* lpszAppName = nullptr);
   ~CWinApp() override;
 
-  // Called once by the program's entry point (WinMain, win_app.cpp). FALSE: the program ends at once.
+  // Called once by the program's entry point (WinMain, win_app.cpp). FALSE: the program ends at
+  // once.
   virtual BOOL InitInstance();
   // Message loop until WM_QUIT, used only when InitInstance returns TRUE; returns ExitInstance.
   virtual int Run();
@@ -35,7 +36,7 @@ class CWinApp : public CCmdTarget {
   HICON LoadIcon(UINT nIDResource) const;
 
   HINSTANCE m_hInstance;
-  const char* m_pszAppName;  // the title for message boxes
+  const char* m_pszAppName;    // the title for message boxes
   CWnd* m_pMainWnd = nullptr;  // reset when that window object is destroyed
 
  private:

@@ -44,7 +44,8 @@ CWinThread* AfxBeginThread(AFX_THREADPROC pfnThreadProc, LPVOID pParam, int nPri
   pThread->m_hThread = hThread;
   pThread->m_nThreadID = threadId;
   ::SetThreadPriority(hThread, nPriority);
-  if ((dwCreateFlags & CREATE_SUSPENDED) == 0 && ::ResumeThread(hThread) == static_cast<DWORD>(-1)) {
+  if ((dwCreateFlags & CREATE_SUSPENDED) == 0 &&
+      ::ResumeThread(hThread) == static_cast<DWORD>(-1)) {
     // The thread never ran its procedure; end it and report that nothing was started.
     ::TerminateThread(hThread, 0);
     delete pThread;

@@ -29,7 +29,9 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   return ::DefWindowProcA(m_hWnd, message, wParam, lParam);
 }
 
-LRESULT CWnd::Default() { return DefWindowProc(m_msgCur.message, m_msgCur.wParam, m_msgCur.lParam); }
+LRESULT CWnd::Default() {
+  return DefWindowProc(m_msgCur.message, m_msgCur.wParam, m_msgCur.lParam);
+}
 
 CWndRef CWnd::GetDlgItem(int nID) const { return CWndRef(::GetDlgItem(m_hWnd, nID)); }
 
@@ -61,7 +63,9 @@ void CWnd::GetWindowText(CString& rString) const {
   rString = buffer.c_str();
 }
 
-void CWnd::SetDlgItemText(int nID, const char* lpszString) { ::SetDlgItemTextA(m_hWnd, nID, lpszString); }
+void CWnd::SetDlgItemText(int nID, const char* lpszString) {
+  ::SetDlgItemTextA(m_hWnd, nID, lpszString);
+}
 
 int CWnd::GetDlgItemText(int nID, CString& rString) const {
   CWnd item(::GetDlgItem(m_hWnd, nID));
@@ -180,7 +184,9 @@ int CMenu::GetMenuString(UINT nIDItem, CString& rString, UINT nFlags) const {
   return length;
 }
 
-UINT CMenu::GetMenuState(UINT nID, UINT nFlags) const { return ::GetMenuState(m_hMenu, nID, nFlags); }
+UINT CMenu::GetMenuState(UINT nID, UINT nFlags) const {
+  return ::GetMenuState(m_hMenu, nID, nFlags);
+}
 
 CWndRef::CWndRef(HWND hWnd) : m_wrapper(hWnd), m_pWnd(CWnd::FromHandlePermanent(hWnd)) {
   if (m_pWnd == nullptr) m_pWnd = &m_wrapper;

@@ -1,6 +1,6 @@
-// The one seam between the engines (and the scan run) and the platform. On Windows this is the real Win32 API;
-// on Linux it is our own small implementation of the subset the engines call, with the same
-// names, types and behaviour they rely on.
+// The one seam between the engines (and the scan run) and the platform. On Windows this is the real
+// Win32 API; on Linux it is our own small implementation of the subset the engines call, with the
+// same names, types and behaviour they rely on.
 #pragma once
 
 #ifdef _WIN32

@@ -16,9 +16,9 @@ void RemoveOwnCopy(const char* copy) {
   const DWORD attributes = GetFileAttributesA(copy);
   if (attributes == INVALID_FILE_ATTRIBUTES) return;
   // The copy took the original's read-only attribute, which would refuse the deletion.
-  SetFileAttributesA(copy, attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY |
-                                                           FILE_ATTRIBUTE_HIDDEN |
-                                                           FILE_ATTRIBUTE_SYSTEM));
+  SetFileAttributesA(
+      copy, attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                                             FILE_ATTRIBUTE_SYSTEM));
   DeleteFileA(copy);
 }
 

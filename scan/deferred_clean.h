@@ -26,8 +26,8 @@ class CDeferredCleaner {
  private:
   // Repairs a fresh copy of `path` of every variant in `tried`; clears the flag of each one
   // that failed. True when all succeeded and the replacement is recorded.
-  bool RepairCopyAndRecord(const char* path, const char* copy, const VirusVariant* tried,
-                           int count, bool* passed);
+  bool RepairCopyAndRecord(const char* path, const char* copy, const VirusVariant* tried, int count,
+                           bool* passed);
 
   const ScanEngines m_engines;  // two function pointers: a copy, so no caller's can dangle
   CReplacementRecord* m_record;

@@ -32,8 +32,8 @@ void CScanRun::OnPathTooLong(const char* path) {
 void CScanRun::ScanFile(const char* path) {
   m_view.ShowFile(path);
   const FileCheck check = CheckFile(path, m_services.engines);
-  const bool bothLocked = check.verdictA == VERDICT_LOCKED && check.examinedB &&
-                          check.verdictB == VERDICT_LOCKED;
+  const bool bothLocked =
+      check.verdictA == VERDICT_LOCKED && check.examinedB && check.verdictB == VERDICT_LOCKED;
   Report(path, VARIANT_A, check.verdictA, bothLocked);
   if (check.examinedB) Report(path, VARIANT_B, check.verdictB, bothLocked);
 }

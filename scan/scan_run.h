@@ -14,7 +14,7 @@
 
 struct ScanServices {
   ScanEngines engines;
-  void (*restartShell)();                          // null: no restart
+  void (*restartShell)();                            // null: no restart
   CReplacementRecord* (*newRecord)(short platform);  // null: nothing can be recorded
 };
 

@@ -6,7 +6,7 @@
 #include "platform/win32_api.h"
 
 class CProcessEnum {
-public:
+ public:
   // Delivers the next process of the walk: its id and, in path (pathSize bytes), the path of
   // its executable. False when the walk is over; what was written then means nothing.
   virtual bool NextProcess(DWORD& processId, char* path, DWORD pathSize) = 0;

@@ -1,9 +1,9 @@
 #include "shell/process_list.h"
 
+#include <new>
+
 #include "shell/psapi_process_enum.h"
 #include "shell/toolhelp_process_enum.h"
-
-#include <new>
 
 static_assert(sizeof(OSVERSIONINFOA) == 148, "OSVERSIONINFOA is 148 bytes");
 

@@ -5,7 +5,7 @@
 #include "shell/process_enum.h"
 
 class CProcessList {
-public:
+ public:
   CProcessList();
   virtual ~CProcessList();
   CProcessList(const CProcessList&) = delete;
@@ -20,6 +20,6 @@ public:
   // The enumerator chosen, or none.
   const CProcessEnum* Enumerator() const { return m_pEnum; }
 
-private:
+ private:
   CProcessEnum* m_pEnum;
 };

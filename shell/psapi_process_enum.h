@@ -6,7 +6,7 @@
 #include "shell/process_enum.h"
 
 class CPsapiProcessEnum : public CProcessEnum {
-public:
+ public:
   CPsapiProcessEnum();
   ~CPsapiProcessEnum() override;
   CPsapiProcessEnum(const CPsapiProcessEnum&) = delete;
@@ -18,18 +18,18 @@ public:
   // At most the first 512 processes of the system's list are recorded.
   bool TakeSnapshot() override;
 
-protected:
+ protected:
   // Loads the functions from libraryName; the tests name a library of their own.
   explicit CPsapiProcessEnum(const char* libraryName);
 
-private:
+ private:
   static constexpr DWORD MAX_PROCESSES = 512;
   static constexpr DWORD MAX_MODULES = 64;
   typedef BOOL(WINAPI* PFN_ENUMPROCESSES)(DWORD* ids, DWORD bytes, DWORD* bytesReturned);
   typedef DWORD(WINAPI* PFN_GETMODULEFILENAMEEX)(HANDLE process, HMODULE module, char* path,
-                                                DWORD size);
+                                                 DWORD size);
   typedef BOOL(WINAPI* PFN_ENUMPROCESSMODULES)(HANDLE process, HMODULE* modules, DWORD bytes,
-                                              DWORD* bytesNeeded);
+                                               DWORD* bytesNeeded);
 
   bool HaveFunctions() const;
   bool ReadExecutablePath(DWORD processId, char* path, DWORD pathSize) const;

@@ -1,9 +1,9 @@
 #include "shell/shell_restart.h"
 
+#include <cstring>
+
 #include "shell/process_list.h"
 #include "shell/shell_path.h"
-
-#include <cstring>
 
 namespace {
 

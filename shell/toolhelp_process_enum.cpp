@@ -4,7 +4,8 @@
 
 static_assert(sizeof(PROCESSENTRY32) == 296, "narrow PROCESSENTRY32 is 296 bytes");
 
-CToolhelpProcessEnum::CToolhelpProcessEnum() : CToolhelpProcessEnum("KERNEL32.DLL", "kernel32.dll") {}
+CToolhelpProcessEnum::CToolhelpProcessEnum()
+    : CToolhelpProcessEnum("KERNEL32.DLL", "kernel32.dll") {}
 
 CToolhelpProcessEnum::CToolhelpProcessEnum(const char* loadedName, const char* libraryName)
     : m_hKernel(GetModuleHandleA(loadedName)),

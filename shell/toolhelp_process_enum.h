@@ -3,12 +3,13 @@
 // an import would keep the program from starting there.
 #pragma once
 
-#include "shell/process_enum.h"
-
+#include <windows.h>
 #include <tlhelp32.h>
 
+#include "shell/process_enum.h"
+
 class CToolhelpProcessEnum : public CProcessEnum {
-public:
+ public:
   CToolhelpProcessEnum();
   ~CToolhelpProcessEnum() override;
   CToolhelpProcessEnum(const CToolhelpProcessEnum&) = delete;
@@ -19,13 +20,13 @@ public:
   bool FirstProcess() override;
   bool TakeSnapshot() override;
 
-protected:
+ protected:
   // Takes the functions from the module loadedName when it is loaded, else loads libraryName
   // (and then frees it at the end). The program always uses kernel32; the tests name a module
   // of their own to show both ways.
   CToolhelpProcessEnum(const char* loadedName, const char* libraryName);
 
-private:
+ private:
   typedef HANDLE(WINAPI* PFN_CREATESNAPSHOT)(DWORD flags, DWORD processId);
   typedef BOOL(WINAPI* PFN_PROCESSWALK)(HANDLE snapshot, PROCESSENTRY32* entry);
 

@@ -1,5 +1,6 @@
 #include "app/hyperlink/link_launch.h"
 
+#include <windows.h>
 #include <shellapi.h>
 
 #include <cstdio>
@@ -25,10 +26,12 @@ const LaunchError kLaunchErrors[] = {
     {ERROR_BAD_FORMAT, "The .EXE file is invalid\n(non-Win32 .EXE or error in .EXE image)."},
     {SE_ERR_SHARE, "A sharing violation occurred. "},
     {SE_ERR_ASSOCINCOMPLETE, "The filename association is\nincomplete or invalid."},
-    {SE_ERR_DDETIMEOUT, "The DDE transaction could not\nbe completed because the request timed out."},
+    {SE_ERR_DDETIMEOUT,
+     "The DDE transaction could not\nbe completed because the request timed out."},
     {SE_ERR_DDEFAIL, "The DDE transaction failed."},
     {SE_ERR_DDEBUSY,
-     "The DDE transaction could not\nbe completed because other DDE transactions\nwere being processed."},
+     "The DDE transaction could not\nbe completed because other DDE transactions\nwere being "
+     "processed."},
     {SE_ERR_NOASSOC, "There is no application associated\nwith the given filename extension."},
     {SE_ERR_DLLNOTFOUND, "The specified dynamic-link library was not found."},
 };
@@ -43,7 +46,8 @@ bool BuildOpenCommand(const char* openCommand, const char* target, char* out, st
   std::size_t keep = cut ? std::size_t(cut - openCommand) : std::strlen(openCommand);
   std::size_t targetLength = std::strlen(target);
   // Compared piecewise so that no sum can wrap.
-  if (keep >= outSize || targetLength >= outSize - keep || outSize - keep - targetLength < 2) return false;
+  if (keep >= outSize || targetLength >= outSize - keep || outSize - keep - targetLength < 2)
+    return false;
   std::memcpy(out, openCommand, keep);
   out[keep] = ' ';
   std::memcpy(out + keep + 1, target, targetLength);

@@ -50,7 +50,8 @@ std::vector<uint8_t> RandomBytes(std::mt19937& random, size_t length) {
 std::vector<uint8_t> TextBytes(std::mt19937& random, size_t length) {
   static const char kWords[] = "the quick brown fox jumps over a lazy dog\n";
   std::vector<uint8_t> bytes(length);
-  for (size_t i = 0; i < length; ++i) bytes[i] = static_cast<uint8_t>(kWords[(i + random() % 3) % (sizeof kWords - 1)]);
+  for (size_t i = 0; i < length; ++i)
+    bytes[i] = static_cast<uint8_t>(kWords[(i + random() % 3) % (sizeof kWords - 1)]);
   return bytes;
 }
 

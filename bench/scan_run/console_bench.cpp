@@ -54,8 +54,8 @@ class CStatusThread {
                                  nullptr, nullptr);
     if (frame != nullptr) {
       // The dialog's status line: a child static control of the same width.
-      t->m_window = CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE | SS_LEFT, 8, 8, 470,
-                                    16, frame, nullptr, nullptr, nullptr);
+      t->m_window = CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE | SS_LEFT, 8, 8, 470, 16,
+                                    frame, nullptr, nullptr, nullptr);
       // The dialog's font (8 point "MS Sans Serif"), not the system font.
       t->m_font = CreateFontA(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                               OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,

@@ -82,11 +82,11 @@ struct RunMarks {
   LARGE_INTEGER buttonsOff = {};  // Scan disabled by the press: the run's thread starts next
   LARGE_INTEGER walkStart = {};
   LARGE_INTEGER boxOpening = {};
-  int statusTexts = 0;     // status line changes after "Scan files"
-  int rowInsertions = 0;   // LVM_INSERTITEM
-  int rowTexts = 0;        // LVM_SETITEMTEXT
-  int buttonChanges = 0;   // WM_SCAN_BUTTONS
-  int otherMessages = 0;   // every other message sent to a window of the dialog's thread
+  int statusTexts = 0;    // status line changes after "Scan files"
+  int rowInsertions = 0;  // LVM_INSERTITEM
+  int rowTexts = 0;       // LVM_SETITEMTEXT
+  int buttonChanges = 0;  // WM_SCAN_BUTTONS
+  int otherMessages = 0;  // every other message sent to a window of the dialog's thread
   std::map<UINT, int> otherKinds;
   HANDLE boxEvent = nullptr;
 };
@@ -263,7 +263,8 @@ int main(int argc, char** argv) {
   }
   UnhookWindowsHookEx(hook);
   if (status != 0) return status;
-  const std::string prefix = g_cut == StatusCut::kFull ? "dialog" : std::string("dialog-") + cutName;
+  const std::string prefix =
+      g_cut == StatusCut::kFull ? "dialog" : std::string("dialog-") + cutName;
   PrintRepetitions((prefix + "_walk").c_str(), walk);
   PrintRepetitions((prefix + "_whole").c_str(), whole);
   PrintRepetitions((prefix + "_start").c_str(), start);

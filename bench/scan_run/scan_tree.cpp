@@ -63,7 +63,8 @@ std::vector<uint8_t> OtherFileBytes(int number) {
   const size_t size = 64 + (next() << 4) + (next() & 15);
   std::vector<uint8_t> bytes(size);
   for (size_t i = 0; i < size; ++i) {
-    bytes[i] = (number % 2 == 0) ? static_cast<uint8_t>('a' + next() % 26) : static_cast<uint8_t>(next());
+    bytes[i] =
+        (number % 2 == 0) ? static_cast<uint8_t>('a' + next() % 26) : static_cast<uint8_t>(next());
   }
   if (bytes[0] == 'M') bytes[0] = 'm';
   return bytes;

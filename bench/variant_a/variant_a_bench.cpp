@@ -12,7 +12,8 @@ namespace {
 // A real program nobody here wrote when the machine has one; our two-section image else.
 std::vector<uint8_t> TypicalCleanFile() {
   std::vector<uint8_t> bytes;
-  if (testfs::ReadAll("/usr/lib/i386-linux-gnu/wine/i386-windows/notepad.exe", &bytes)) return bytes;
+  if (testfs::ReadAll("/usr/lib/i386-linux-gnu/wine/i386-windows/notepad.exe", &bytes))
+    return bytes;
   return testpe::PeImage::Build(testpe::TwoSectionLayout()).bytes();
 }
 
@@ -68,7 +69,8 @@ void RunClean(benchmark::State& state, const std::vector<uint8_t>& bytes, int ex
     const int verdict = CleanFileA(path.c_str());
     if (verdict != expected) state.SkipWithError(VerdictName(verdict));
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(bytes.size()));
 }
 
 void BM_CleanFileA_TypicalClean(benchmark::State& state) {

@@ -67,9 +67,9 @@ std::vector<uint8_t> DistinctAreasWorstCase() {
   Infected s = MakeInfected(inf);
   testpe::PeImage& image = s.image;
   const uint32_t base = image.ImageBase();
-  const std::vector<uint8_t> area(image.bytes().begin() + s.planted.bodyAreaOffset,
-                                  image.bytes().begin() + s.planted.bodyAreaOffset +
-                                      testpe::kVariantBGreatestArea);
+  const std::vector<uint8_t> area(
+      image.bytes().begin() + s.planted.bodyAreaOffset,
+      image.bytes().begin() + s.planted.bodyAreaOffset + testpe::kVariantBGreatestArea);
   const uint32_t sectionRva = image.Section(s.planted.lastSection).virtualAddress;
   for (uint32_t k = 0; k < candidates; ++k) {
     const uint32_t areaOffset = s.planted.sectionRawOffset + areaStride * k;
@@ -89,7 +89,8 @@ void RunOnUnchangedFile(benchmark::State& state, const std::vector<uint8_t>& byt
   for (auto _ : state) {
     if (CleanFileB(path.c_str()) != VERDICT_NOT_INFECTED) std::abort();
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(bytes.size()));
 }
 
 void BM_CleanFileB_Clean(benchmark::State& state) { RunOnUnchangedFile(state, Host().bytes()); }
@@ -106,7 +107,9 @@ void BM_CleanFileB_Infected(benchmark::State& state) {
   }
 }
 
-void BM_CleanFileB_WorstCaseChains(benchmark::State& state) { RunOnUnchangedFile(state, WorstCase(false)); }
+void BM_CleanFileB_WorstCaseChains(benchmark::State& state) {
+  RunOnUnchangedFile(state, WorstCase(false));
+}
 
 void BM_CleanFileB_WorstCaseAllTrials(benchmark::State& state) {
   RunOnUnchangedFile(state, WorstCase(true));

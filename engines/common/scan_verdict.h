@@ -2,8 +2,8 @@
 #pragma once
 
 enum ScanVerdict {
-  VERDICT_UNREADABLE = -2,   // the file could not be opened for reading
-  VERDICT_LOCKED = -1,       // infected, but the file could not be opened for writing
+  VERDICT_UNREADABLE = -2,  // the file could not be opened for reading
+  VERDICT_LOCKED = -1,      // infected, but the file could not be opened for writing
   VERDICT_NOT_INFECTED = 0,
   VERDICT_CLEANED = 1,       // infected and repaired
   VERDICT_CLEAN_FAILED = 2,  // infected, repair failed

@@ -139,7 +139,8 @@ void CVariantAEngine::AddKnownClean(uint64_t start, uint64_t end) {
     for (uint32_t i = m_knownCleanCount; i > first; --i) m_knownClean[i] = m_knownClean[i - 1];
     ++m_knownCleanCount;
   } else {
-    for (uint32_t i = last; i < m_knownCleanCount; ++i) m_knownClean[i - removed + 1] = m_knownClean[i];
+    for (uint32_t i = last; i < m_knownCleanCount; ++i)
+      m_knownClean[i - removed + 1] = m_knownClean[i];
     m_knownCleanCount -= removed - 1;
   }
   m_knownClean[first] = {start, end};
@@ -212,8 +213,8 @@ bool CVariantAEngine::Repair(FILE* stream) {
     return false;
   }
 
-  const uint32_t bodySectionEnd = Wrap32Add(m_sections.m_rawOffset[m_bodyAreaSection],
-                                            m_sections.m_rawSize[m_bodyAreaSection]);
+  const uint32_t bodySectionEnd =
+      Wrap32Add(m_sections.m_rawOffset[m_bodyAreaSection], m_sections.m_rawSize[m_bodyAreaSection]);
   uint64_t fillLength = Wrap32Sub(bodySectionEnd, m_bodyAreaOffset);
   // A section may claim more raw data than the file has; the fill never grows the file.
   const uint64_t toEndOfFile =

@@ -12,13 +12,20 @@ using variant_b::SeekTo;
 
 const char* VariantBResultName(uint32_t result) {
   switch (result) {
-    case VARIANT_B_NOT_FOUND: return "not found";
-    case VARIANT_B_FOUND: return "found";
-    case ERR_OPEN_FAILED: return "ERR_OPEN_FAILED";
-    case ERR_READ_FAILED: return "ERR_READ_FAILED";
-    case ERR_WRITE_FAILED: return "ERR_WRITE_FAILED";
-    case ERR_OUT_OF_MEMORY: return "ERR_OUT_OF_MEMORY";
-    default: return "unknown result";
+    case VARIANT_B_NOT_FOUND:
+      return "not found";
+    case VARIANT_B_FOUND:
+      return "found";
+    case ERR_OPEN_FAILED:
+      return "ERR_OPEN_FAILED";
+    case ERR_READ_FAILED:
+      return "ERR_READ_FAILED";
+    case ERR_WRITE_FAILED:
+      return "ERR_WRITE_FAILED";
+    case ERR_OUT_OF_MEMORY:
+      return "ERR_OUT_OF_MEMORY";
+    default:
+      return "unknown result";
   }
 }
 
@@ -68,7 +75,8 @@ uint32_t CVariantBEngine::DetectOpened() {
 
   if (m_ntHeaders.Signature != IMAGE_NT_SIGNATURE) return VARIANT_B_NOT_FOUND;
   if (m_fileHeader->Machine != IMAGE_FILE_MACHINE_I386) return VARIANT_B_NOT_FOUND;
-  if ((m_fileHeader->Characteristics & IMAGE_FILE_EXECUTABLE_IMAGE) == 0) return VARIANT_B_NOT_FOUND;
+  if ((m_fileHeader->Characteristics & IMAGE_FILE_EXECUTABLE_IMAGE) == 0)
+    return VARIANT_B_NOT_FOUND;
   if ((m_fileHeader->Characteristics & IMAGE_FILE_DLL) != 0) return VARIANT_B_NOT_FOUND;
   if (m_optionalHeader->Subsystem == IMAGE_SUBSYSTEM_NATIVE) return VARIANT_B_NOT_FOUND;
   if (m_fileHeader->NumberOfSections == 0) return VARIANT_B_NOT_FOUND;

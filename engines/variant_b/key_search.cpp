@@ -48,7 +48,7 @@ class CTriedBeginnings {
 
  private:
   static constexpr uint32_t kCapacity = 2 * kRotations;  // every combination of both forms
-  uint64_t m_hash[kCapacity];  // only the first m_count are read
+  uint64_t m_hash[kCapacity];                            // only the first m_count are read
   uint8_t m_beginning[kCapacity][CVariantBEngine::kChecksumLength];
   uint32_t m_count = 0;
 };
@@ -91,15 +91,17 @@ uint32_t CVariantBEngine::FindKey() {
   for (uint32_t r = 0; r < kRotations; ++r) {
     const uint32_t b = Wrap32Sub(k[1], Rotl(k[0], r));
     if (NextKeyForm1(k[1], r, b) != k[2] || NextKeyForm1(k[2], r, b) != k[3]) continue;
-    if (DecryptAndCheck(m_body, m_decrypted.get(), k[0],
-                        [r, b](uint32_t key) { return NextKeyForm1(key, r, b); }, &tried))
+    if (DecryptAndCheck(
+            m_body, m_decrypted.get(), k[0],
+            [r, b](uint32_t key) { return NextKeyForm1(key, r, b); }, &tried))
       return VARIANT_B_FOUND;
   }
   for (uint32_t r = 0; r < kRotations; ++r) {
     const uint32_t c = Wrap32Sub(Rotr(k[1], r), k[0]);
     if (NextKeyForm2(k[1], r, c) != k[2] || NextKeyForm2(k[2], r, c) != k[3]) continue;
-    if (DecryptAndCheck(m_body, m_decrypted.get(), k[0],
-                        [r, c](uint32_t key) { return NextKeyForm2(key, r, c); }, &tried))
+    if (DecryptAndCheck(
+            m_body, m_decrypted.get(), k[0],
+            [r, c](uint32_t key) { return NextKeyForm2(key, r, c); }, &tried))
       return VARIANT_B_FOUND;
   }
   return VARIANT_B_NOT_FOUND;

@@ -20,15 +20,15 @@ uint32_t CVariantBEngine::RepairOpened() {
   // The file may have changed since Detect closed it; the 512 bytes must still be there,
   // or writing them would grow the file.
   const int64_t fileLength = FileLength(m_file);
-  if (fileLength < 0 || static_cast<uint64_t>(m_entryOffset) + kEntryWindowSize >
-                            static_cast<uint64_t>(fileLength))
+  if (fileLength < 0 ||
+      static_cast<uint64_t>(m_entryOffset) + kEntryWindowSize > static_cast<uint64_t>(fileLength))
     return ERR_READ_FAILED;
 
   // Without the header marker, the saved code's last word is stored unchanged at the entry
   // point as well, so it yields the key.
-  m_key = m_marked == 1
-              ? le32(m_decrypted.get() + kMarkedKeyOffset)
-              : le32(m_decrypted.get() + kSavedLastWordOffset) ^ le32(m_entryWindow + kEntryWindowSize - 4);
+  m_key = m_marked == 1 ? le32(m_decrypted.get() + kMarkedKeyOffset)
+                        : le32(m_decrypted.get() + kSavedLastWordOffset) ^
+                              le32(m_entryWindow + kEntryWindowSize - 4);
   for (uint32_t n = 0; n < kEntryWindowSize / 4; ++n) {
     store_le32(m_entryWindow + 4 * n, le32(m_decrypted.get() + kSavedEntryOffset + 4 * n) ^ m_key);
   }

@@ -1,11 +1,12 @@
 // POSIX implementation of the Win32 file subset declared in win32_files.h.
 #include "platform/native/win32_files.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 namespace {
 
@@ -52,8 +53,8 @@ bool HasOwnerWrite(const struct stat& st) { return (st.st_mode & S_IWUSR) != 0; 
 DWORD GetLastError() { return t_lastError; }
 void SetLastError(DWORD errorCode) { t_lastError = errorCode; }
 
-HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode,
-                   LPSECURITY_ATTRIBUTES, DWORD creationDisposition, DWORD, HANDLE) {
+HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECURITY_ATTRIBUTES,
+                   DWORD creationDisposition, DWORD, HANDLE) {
   if (fileName == nullptr) {
     Fail(ERROR_INVALID_PARAMETER);
     return INVALID_HANDLE_VALUE;
@@ -64,10 +65,17 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode,
   // are opened at all (a FIFO's first read would block as well).
   flags |= O_CLOEXEC | O_NONBLOCK;
   switch (creationDisposition) {
-    case OPEN_EXISTING: break;
-    case OPEN_ALWAYS: flags |= O_CREAT; break;
-    case CREATE_ALWAYS: flags |= O_CREAT | O_TRUNC; break;
-    case CREATE_NEW: flags |= O_CREAT | O_EXCL; break;
+    case OPEN_EXISTING:
+      break;
+    case OPEN_ALWAYS:
+      flags |= O_CREAT;
+      break;
+    case CREATE_ALWAYS:
+      flags |= O_CREAT | O_TRUNC;
+      break;
+    case CREATE_NEW:
+      flags |= O_CREAT | O_EXCL;
+      break;
     default:
       Fail(ERROR_INVALID_PARAMETER);
       return INVALID_HANDLE_VALUE;
@@ -147,8 +155,7 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWri
   return TRUE;
 }
 
-DWORD SetFilePointer(HANDLE file, LONG distanceToMove, PLONG distanceToMoveHigh,
-                     DWORD moveMethod) {
+DWORD SetFilePointer(HANDLE file, LONG distanceToMove, PLONG distanceToMoveHigh, DWORD moveMethod) {
   int fd;
   if (!FdFromHandle(file, &fd)) {
     Fail(ERROR_INVALID_HANDLE);
@@ -157,8 +164,9 @@ DWORD SetFilePointer(HANDLE file, LONG distanceToMove, PLONG distanceToMoveHigh,
   // Without a high part the distance is signed 32-bit, as on Windows.
   int64_t distance = distanceToMove;
   if (distanceToMoveHigh != nullptr) {
-    distance = static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(*distanceToMoveHigh)) << 32) |
-                                    static_cast<uint32_t>(distanceToMove));
+    distance = static_cast<int64_t>(
+        (static_cast<uint64_t>(static_cast<uint32_t>(*distanceToMoveHigh)) << 32) |
+        static_cast<uint32_t>(distanceToMove));
   }
   int64_t base = 0;
   if (moveMethod == FILE_CURRENT) {

@@ -33,8 +33,8 @@ class ScannerFindingsTest : public ::testing::Test {
                                   {"sub/deeper/b.exe", SampleKind::kVariantB},
                                   {"both.exe", SampleKind::kBothVariants},
                                   {LongRelative(), SampleKind::kVariantA}}));
-    for (const std::string& name : {"clean.exe", "notes.txt", "sub/a.exe", "sub/deeper/b.exe",
-                                    "both.exe"}) {
+    for (const std::string& name :
+         {"clean.exe", "notes.txt", "sub/a.exe", "sub/deeper/b.exe", "both.exe"}) {
       before_[name] = StateOf(Path(name));
     }
     before_[LongRelative()] = StateOf(Path(LongRelative()));
@@ -42,7 +42,9 @@ class ScannerFindingsTest : public ::testing::Test {
 
   static std::string LongRelative() { return kLongName + "/" + kLongName + "/" + "long.exe"; }
   std::string Path(const std::string& relative) const { return root_ + "/" + relative; }
-  std::vector<uint8_t> Bytes(const std::string& relative) const { return StateOf(Path(relative)).bytes; }
+  std::vector<uint8_t> Bytes(const std::string& relative) const {
+    return StateOf(Path(relative)).bytes;
+  }
 
   testfs::TempDir dir_;
   std::string root_;

@@ -1,9 +1,8 @@
 // The scanner's JSON lines, its exit statuses and its answers to bad arguments.
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include <map>
+#include <nlohmann/json.hpp>
 
 #include "tests/cli/run_scanner.h"
 #include "tests/cli/scan_tree.h"
@@ -34,9 +33,10 @@ TEST(ScannerOutputTest, JsonLinesParseAndAgreeWithTheSummary) {
   // Walk lines and worker lines may come in either order; the summary is last.
   std::map<std::string, json> byPath;
   for (size_t i = 0; i + 1 < objects.size(); ++i) byPath[objects[i]["path"]] = objects[i];
-  EXPECT_EQ(byPath[dir.path() + "/a.exe"],
-            (json{{"type", "finding"}, {"path", dir.path() + "/a.exe"},
-                  {"variant", std::string(kVariantA)}, {"status", "found"}}));
+  EXPECT_EQ(byPath[dir.path() + "/a.exe"], (json{{"type", "finding"},
+                                                 {"path", dir.path() + "/a.exe"},
+                                                 {"variant", std::string(kVariantA)},
+                                                 {"status", "found"}}));
   EXPECT_EQ(byPath[dir.path() + "/link"]["type"], std::string("skipped"));
   EXPECT_EQ(byPath[dir.path() + "/name \"with\"\nnewline.exe"]["variant"], std::string(kVariantB));
   const json& summary = objects[4];
@@ -55,9 +55,8 @@ TEST(ScannerOutputTest, TextLineOfANameWithANewlineStaysOneLine) {
   testfs::TempDir dir;
   ASSERT_TRUE(PlantTree(dir.path(), {{"bad\nname.exe", SampleKind::kVariantA}}));
   const ScanResult result = RunScanner({"--no-repair", "-q", dir.path()});
-  EXPECT_EQ(result.EventLines(),
-            std::vector<std::string>{FindingLine(dir.path() + "/bad\\x0Aname.exe", kVariantA,
-                                                 "found")});
+  EXPECT_EQ(result.EventLines(), std::vector<std::string>{FindingLine(
+                                     dir.path() + "/bad\\x0Aname.exe", kVariantA, "found")});
 }
 
 // Every refused command line: exit status 2, a message, and the infected file untouched.
@@ -89,8 +88,8 @@ TEST(ScannerOutputTest, BadArgumentsExitWithTwoAndTouchNothing) {
 TEST(ScannerOutputTest, HelpExitsWithZero) {
   const ScanResult result = RunScanner({"--help"});
   EXPECT_EQ(result.status, 0);
-  for (const char* option : {"--no-repair", "--backup", "--json", "--jobs", "--one-file-system",
-                             "--quiet"}) {
+  for (const char* option :
+       {"--no-repair", "--backup", "--json", "--jobs", "--one-file-system", "--quiet"}) {
     EXPECT_NE(result.out.find(option), std::string::npos) << option;
   }
 }

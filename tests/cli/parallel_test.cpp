@@ -15,16 +15,15 @@ namespace {
 
 using testpe::SampleKind;
 
-const SampleKind kKinds[] = {SampleKind::kVariantA, SampleKind::kCleanImage,
-                             SampleKind::kVariantB, SampleKind::kNotAnImage,
-                             SampleKind::kBothVariants};
+const SampleKind kKinds[] = {SampleKind::kVariantA, SampleKind::kCleanImage, SampleKind::kVariantB,
+                             SampleKind::kNotAnImage, SampleKind::kBothVariants};
 
 // `count` files of every kind in turn, 25 to a folder.
 std::vector<Planted> MixedTree(int count) {
   std::vector<Planted> files;
   for (int i = 0; i < count; ++i) {
-    files.push_back({"d" + std::to_string(i / 25) + "/f" + std::to_string(i) + ".exe",
-                     kKinds[i % 5]});
+    files.push_back(
+        {"d" + std::to_string(i / 25) + "/f" + std::to_string(i) + ".exe", kKinds[i % 5]});
   }
   return files;
 }
@@ -53,8 +52,7 @@ TEST(ScannerParallelTest, EightJobsGiveTheSameFindingsAndRepairsAsOne) {
   EXPECT_EQ(LinesBelow(one, serial), LinesBelow(eight, parallel));
   EXPECT_EQ(LinesBelow(eight, parallel).size(), 180u);  // A, B and both: 60 files each
   for (const Planted& file : files) {
-    ASSERT_EQ(StateOf(parallel + "/" + file.relative).bytes,
-              Sample(file.kind).afterOneCheck)
+    ASSERT_EQ(StateOf(parallel + "/" + file.relative).bytes, Sample(file.kind).afterOneCheck)
         << file.relative;
   }
 }

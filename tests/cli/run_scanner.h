@@ -13,7 +13,7 @@ struct ScanResult {
   int status = -1;  // the exit status; -1 when it was killed for taking too long
   std::string out;
   std::string err;
-  std::vector<std::string> Lines() const;  // standard output's lines, summary included
+  std::vector<std::string> Lines() const;       // standard output's lines, summary included
   std::vector<std::string> EventLines() const;  // the lines before the summary
 };
 

@@ -1,8 +1,7 @@
 // Files that are not what the engines expect of a file (native build): FIFOs, files of 4 GiB
 // or more, a disk that refuses the repair's writes, and files another process holds.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -61,7 +60,12 @@ TEST(SpecialFiles, AFifoIsUnreadableAndNeverBlocks) {
 TEST(SpecialFiles, AFileOfMoreThanFourGigabytes) {
   constexpr off_t kLength = (static_cast<off_t>(1) << 32) + 4096;
   // Columns: kind, the driver, the verdict, whether the sample part is repaired.
-  const struct { SampleKind kind; ScanVerdict (*clean)(const char*); const char* verdict; bool repaired; } cases[] = {
+  const struct {
+    SampleKind kind;
+    ScanVerdict (*clean)(const char*);
+    const char* verdict;
+    bool repaired;
+  } cases[] = {
       {SampleKind::kVariantA, CleanFileA, "VERDICT_CLEANED", true},
       {SampleKind::kVariantB, CleanFileB, "VERDICT_CLEAN_FAILED", false},
   };
@@ -84,7 +88,10 @@ TEST(SpecialFiles, AFileOfMoreThanFourGigabytes) {
 // The disk refuses every write from the entry point on (a file-size limit below it, as a full
 // disk refuses the blocks of a sparse file): no repair happened, so none is reported.
 TEST(SpecialFiles, ARefusedRepairWriteIsNoRepair) {
-  const struct { SampleKind kind; ScanVerdict (*clean)(const char*); } cases[] = {
+  const struct {
+    SampleKind kind;
+    ScanVerdict (*clean)(const char*);
+  } cases[] = {
       {SampleKind::kVariantA, CleanFileA},
       {SampleKind::kVariantB, CleanFileB},
   };
@@ -164,7 +171,11 @@ TEST(SpecialFiles, ARestoreWriteThatTheFullDiskRefusesIsNoRepair) {
 // open it for writing; with none it cannot even be read. The file is never changed.
 TEST(SpecialFiles, AFileHeldByAnotherProcess) {
   // Columns: kind, read sharing, the verdict.
-  const struct { SampleKind kind; bool shareRead; const char* verdict; } cases[] = {
+  const struct {
+    SampleKind kind;
+    bool shareRead;
+    const char* verdict;
+  } cases[] = {
       {SampleKind::kVariantA, true, "VERDICT_LOCKED"},
       {SampleKind::kVariantA, false, "VERDICT_UNREADABLE"},
       {SampleKind::kVariantB, true, "VERDICT_LOCKED"},

@@ -62,7 +62,8 @@ class CopyDelete : public ::testing::Test {
     target_ = dir_.File("target.bin");
   }
   void TearDown() override {
-    for (const std::string& p : {source_, target_}) SetFileAttributesA(p.c_str(), FILE_ATTRIBUTE_NORMAL);
+    for (const std::string& p : {source_, target_})
+      SetFileAttributesA(p.c_str(), FILE_ATTRIBUTE_NORMAL);
   }
 
   testfs::TempDir dir_;
@@ -96,10 +97,20 @@ TEST_F(CopyDelete, FailIfExistsKeepsTheTargetOtherwiseItIsReplaced) {
 
 // A copy that fails leaves no new file, and nothing that stood in its way is harmed.
 TEST_F(CopyDelete, FailedCopyLeavesNoPartialTarget) {
-  enum class Way { kMissingSource, kSourceIsFolder, kSourceHeld, kTargetFolderMissing,
-                   kTargetIsFolder, kTargetReadOnly, kOntoItself };
+  enum class Way {
+    kMissingSource,
+    kSourceIsFolder,
+    kSourceHeld,
+    kTargetFolderMissing,
+    kTargetIsFolder,
+    kTargetReadOnly,
+    kOntoItself
+  };
   // Columns: what goes wrong, the way it is set up.
-  const struct { const char* what; Way way; } cases[] = {
+  const struct {
+    const char* what;
+    Way way;
+  } cases[] = {
       {"missing source", Way::kMissingSource},
       {"source is a folder", Way::kSourceIsFolder},
       {"source held with no sharing", Way::kSourceHeld},
@@ -114,7 +125,9 @@ TEST_F(CopyDelete, FailedCopyLeavesNoPartialTarget) {
     std::string to = target_;
     HANDLE holder = INVALID_HANDLE_VALUE;
     switch (c.way) {
-      case Way::kMissingSource: from = dir_.File("missing"); break;
+      case Way::kMissingSource:
+        from = dir_.File("missing");
+        break;
       case Way::kSourceIsFolder:
         from = dir_.File("folder-source");
         ASSERT_TRUE(MakeDir(from)) << c.what;
@@ -124,7 +137,9 @@ TEST_F(CopyDelete, FailedCopyLeavesNoPartialTarget) {
         holder = CreateFileA(source_.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
         ASSERT_NE(holder, INVALID_HANDLE_VALUE) << c.what;
         break;
-      case Way::kTargetFolderMissing: to = dir_.File("missing") + kSep + "target.bin"; break;
+      case Way::kTargetFolderMissing:
+        to = dir_.File("missing") + kSep + "target.bin";
+        break;
       case Way::kTargetIsFolder:
         to = dir_.File("folder-target");
         ASSERT_TRUE(MakeDir(to)) << c.what;
@@ -134,7 +149,9 @@ TEST_F(CopyDelete, FailedCopyLeavesNoPartialTarget) {
         ASSERT_TRUE(testfs::WriteAll(target_, old)) << c.what;
         ASSERT_TRUE(SetFileAttributesA(target_.c_str(), FILE_ATTRIBUTE_READONLY)) << c.what;
         break;
-      case Way::kOntoItself: to = source_; break;
+      case Way::kOntoItself:
+        to = source_;
+        break;
     }
 
     EXPECT_FALSE(CopyFileA(from.c_str(), to.c_str(), FALSE)) << c.what;
@@ -142,14 +159,19 @@ TEST_F(CopyDelete, FailedCopyLeavesNoPartialTarget) {
 
     EXPECT_EQ(testfs::FirstDifference(Bytes(source_), bytes_), -1) << c.what;
     switch (c.way) {
-      case Way::kTargetIsFolder: EXPECT_TRUE(IsDirectory(to)) << c.what; break;
+      case Way::kTargetIsFolder:
+        EXPECT_TRUE(IsDirectory(to)) << c.what;
+        break;
       case Way::kTargetReadOnly:
         EXPECT_EQ(Bytes(target_), old) << c.what;
         SetFileAttributesA(target_.c_str(), FILE_ATTRIBUTE_NORMAL);
         DeleteFileA(target_.c_str());
         break;
-      case Way::kOntoItself: break;
-      default: EXPECT_FALSE(testfs::Exists(to)) << c.what; break;
+      case Way::kOntoItself:
+        break;
+      default:
+        EXPECT_FALSE(testfs::Exists(to)) << c.what;
+        break;
     }
   }
 }
@@ -157,7 +179,12 @@ TEST_F(CopyDelete, FailedCopyLeavesNoPartialTarget) {
 TEST_F(CopyDelete, DeleteRemovesPlainFilesOnly) {
   ASSERT_TRUE(MakeDir(dir_.File("folder")));
   // Columns: what is deleted, whether it goes, the error when it stays.
-  const struct { const char* what; std::string path; bool readOnly, goes; DWORD error; } cases[] = {
+  const struct {
+    const char* what;
+    std::string path;
+    bool readOnly, goes;
+    DWORD error;
+  } cases[] = {
       {"a plain file", source_, false, true, ERROR_SUCCESS},
       {"a read-only file", target_, true, false, ERROR_ACCESS_DENIED},
       {"a folder", dir_.File("folder"), false, false, ERROR_ACCESS_DENIED},
@@ -172,7 +199,8 @@ TEST_F(CopyDelete, DeleteRemovesPlainFilesOnly) {
     EXPECT_EQ(DeleteFileA(c.path.c_str()) != FALSE, c.goes) << c.what;
     if (!c.goes) {
       EXPECT_EQ(GetLastError(), c.error) << c.what;
-      EXPECT_EQ(GetFileAttributesA(c.path.c_str()) != INVALID_FILE_ATTRIBUTES, c.error != ERROR_FILE_NOT_FOUND)
+      EXPECT_EQ(GetFileAttributesA(c.path.c_str()) != INVALID_FILE_ATTRIBUTES,
+                c.error != ERROR_FILE_NOT_FOUND)
           << c.what;
     } else {
       EXPECT_FALSE(testfs::Exists(c.path)) << c.what;

@@ -61,8 +61,11 @@ TEST_F(FindFiles, ListsEveryEntryWithItsDirectoryAndReadOnlyBits) {
     std::map<std::string, unsigned> entries;
     ASSERT_TRUE(List(In(dir_.path(), wildcard), &entries)) << wildcard;
     // Columns: name, directory bit, read-only bit.
-    const struct { const char* name; bool directory, readOnly; } expected[] = {
-        {".", true, false}, {"..", true, false}, {"plain.txt", false, false},
+    const struct {
+      const char* name;
+      bool directory, readOnly;
+    } expected[] = {
+        {".", true, false},  {"..", true, false},  {"plain.txt", false, false},
         {"ro", false, true}, {"sub", true, false},
     };
     EXPECT_EQ(entries.size(), 5u) << wildcard;
@@ -77,7 +80,10 @@ TEST_F(FindFiles, ListsEveryEntryWithItsDirectoryAndReadOnlyBits) {
 
 TEST_F(FindFiles, FoldersThatCannotBeListedGiveNoSearch) {
   // Columns: what the pattern's folder is.
-  const struct { const char* what; std::string folder; } cases[] = {
+  const struct {
+    const char* what;
+    std::string folder;
+  } cases[] = {
       {"missing", dir_.File("missing")},
       {"below a missing one", In(dir_.File("missing"), "deeper")},
       {"a file", dir_.File("plain.txt")},
@@ -92,8 +98,8 @@ TEST_F(FindFiles, FoldersThatCannotBeListedGiveNoSearch) {
 // Our layer knows whole-directory searches only; anything else is refused, not half done.
 TEST_F(FindFiles, NativeRefusesPatternsOtherThanAWholeDirectory) {
   _finddata_t record;
-  for (const std::string& pattern : {In(dir_.path(), "*.txt"), In(dir_.path(), "plain.txt"),
-                                     In(dir_.path(), "")}) {
+  for (const std::string& pattern :
+       {In(dir_.path(), "*.txt"), In(dir_.path(), "plain.txt"), In(dir_.path(), "")}) {
     EXPECT_EQ(_findfirst(pattern.c_str(), &record), -1) << pattern;
   }
   EXPECT_EQ(_findfirst(nullptr, &record), -1);

@@ -97,7 +97,8 @@ TEST_F(Win32Files, ShareModes) {
   const DWORD kRead = GENERIC_READ;
   const DWORD kReadWrite = GENERIC_READ | GENERIC_WRITE;
   const ShareCase cases[] = {
-      {"reader beside a reader that shares reading", kRead, FILE_SHARE_READ, kRead, FILE_SHARE_READ, true},
+      {"reader beside a reader that shares reading", kRead, FILE_SHARE_READ, kRead, FILE_SHARE_READ,
+       true},
       {"exclusive writer beside a reader", kRead, FILE_SHARE_READ, kReadWrite, 0, false},
       {"reader beside an exclusive holder", kRead, 0, kRead, FILE_SHARE_READ, false},
       {"exclusive writer beside an exclusive holder", kReadWrite, 0, kReadWrite, 0, false},

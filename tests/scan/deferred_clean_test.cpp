@@ -1,5 +1,7 @@
 // The cleaning of locked files at the next start, on real files: the copy, the repair of the
 // copy, the one record, and what is left behind when any of it fails.
+#include "scan/deferred_clean.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,7 +10,6 @@
 #include "engines/variant_a/variant_a_engine.h"
 #include "engines/variant_b/variant_b_engine.h"
 #include "platform/win32_api.h"
-#include "scan/deferred_clean.h"
 #include "tests/scan/scan_fakes.h"
 #include "tests/scan/tree_files.h"
 #include "tests/support/sample_files.h"
@@ -84,7 +85,8 @@ class DeferredClean : public ::testing::Test {
     g_engineA.verdict = g_engineB.verdict = VERDICT_LOCKED;
   }
   void TearDown() override {
-    for (const std::string& p : {path_, copy_}) SetFileAttributesA(p.c_str(), FILE_ATTRIBUTE_NORMAL);
+    for (const std::string& p : {path_, copy_})
+      SetFileAttributesA(p.c_str(), FILE_ATTRIBUTE_NORMAL);
   }
 
   // The next case of a table: no file, no copy, fresh fakes.
@@ -119,13 +121,18 @@ class DeferredClean : public ::testing::Test {
 
 TEST_F(DeferredClean, CopyIsRepairedAndRecordedOnceAndTheFileIsLeftAlone) {
   // Columns: sample, variant, whether a stale copy already stands under the copy's name.
-  const struct { SampleKind kind; VirusVariant variant; bool stale; } cases[] = {
+  const struct {
+    SampleKind kind;
+    VirusVariant variant;
+    bool stale;
+  } cases[] = {
       {SampleKind::kVariantA, VARIANT_A, false},
       {SampleKind::kVariantB, VARIANT_B, false},
       {SampleKind::kVariantA, VARIANT_A, true},
   };
   for (const auto& c : cases) {
-    const std::string name = std::string(testpe::SampleKindName(c.kind)) + (c.stale ? " stale" : "");
+    const std::string name =
+        std::string(testpe::SampleKindName(c.kind)) + (c.stale ? " stale" : "");
     Fresh();
     Plant(c.kind);
     if (c.stale) {
@@ -140,7 +147,8 @@ TEST_F(DeferredClean, CopyIsRepairedAndRecordedOnceAndTheFileIsLeftAlone) {
     EXPECT_EQ(testfs::FirstDifference(g_recordLog.copyBytes[0], sample_.repaired), -1) << name;
     EXPECT_EQ(testfs::FirstDifference(Bytes(copy_), sample_.repaired), -1) << name;
     EXPECT_EQ(testfs::FirstDifference(Bytes(path_), sample_.bytes), -1) << name;
-    EXPECT_EQ(g_order, std::vector<std::string>{(c.variant == VARIANT_A ? "A:" : "B:") + copy_}) << name;
+    EXPECT_EQ(g_order, std::vector<std::string>{(c.variant == VARIANT_A ? "A:" : "B:") + copy_})
+        << name;
   }
 }
 
@@ -160,7 +168,8 @@ TEST_F(DeferredClean, FailureLeavesNoCopyAndTheFileAsItWas) {
       {"no recorder for the platform", VERDICT_CLEANED, true, false, FILE_ATTRIBUTE_NORMAL, false},
       {"no recorder, read-only copy", VERDICT_CLEANED, true, false, FILE_ATTRIBUTE_READONLY, false},
       {"repair of the copy fails", VERDICT_CLEAN_FAILED, true, true, FILE_ATTRIBUTE_NORMAL, false},
-      {"variant not found in the copy", VERDICT_NOT_INFECTED, true, true, FILE_ATTRIBUTE_NORMAL, false},
+      {"variant not found in the copy", VERDICT_NOT_INFECTED, true, true, FILE_ATTRIBUTE_NORMAL,
+       false},
       {"copy unreadable", VERDICT_UNREADABLE, true, true, FILE_ATTRIBUTE_NORMAL, false},
       {"copy locked", VERDICT_LOCKED, true, true, FILE_ATTRIBUTE_READONLY, false},
   };
@@ -211,9 +220,27 @@ TEST_F(DeferredClean, OneVariantFailingOnTheCopyIsDroppedFromAFreshCopy) {
     std::string order, recorded;
     std::vector<std::string> rows;
   } cases[] = {
-      {VERDICT_CLEANED, VERDICT_CLEAN_FAILED, true, 1, "ABA", "A", {kStartup, kRowA, kFailed, kRowB}},
-      {VERDICT_CLEAN_FAILED, VERDICT_CLEANED, true, 1, "ABB", "B", {kFailed, kRowA, kStartup, kRowB}},
-      {VERDICT_CLEAN_FAILED, VERDICT_NOT_INFECTED, true, 0, "AB", "-", {kFailed, kRowA, kFailed, kRowB}},
+      {VERDICT_CLEANED,
+       VERDICT_CLEAN_FAILED,
+       true,
+       1,
+       "ABA",
+       "A",
+       {kStartup, kRowA, kFailed, kRowB}},
+      {VERDICT_CLEAN_FAILED,
+       VERDICT_CLEANED,
+       true,
+       1,
+       "ABB",
+       "B",
+       {kFailed, kRowA, kStartup, kRowB}},
+      {VERDICT_CLEAN_FAILED,
+       VERDICT_NOT_INFECTED,
+       true,
+       0,
+       "AB",
+       "-",
+       {kFailed, kRowA, kFailed, kRowB}},
       // Both repaired, nothing recorded: a copy of one variant would be refused the same way.
       {VERDICT_CLEANED, VERDICT_CLEANED, false, 0, "AB", "AB", {kFailed, kRowA, kFailed, kRowB}},
   };
@@ -240,7 +267,8 @@ TEST_F(DeferredClean, OneVariantFailingOnTheCopyIsDroppedFromAFreshCopy) {
       EXPECT_TRUE(g_recordLog.calls.empty()) << name;
     } else {
       ASSERT_EQ(g_recordLog.copyBytes.size(), 1u) << name;
-      EXPECT_EQ(testfs::FirstDifference(g_recordLog.copyBytes[0], Plus(sample_.bytes, c.recorded)), -1)
+      EXPECT_EQ(testfs::FirstDifference(g_recordLog.copyBytes[0], Plus(sample_.bytes, c.recorded)),
+                -1)
           << name << ": the copy is taken afresh from the file";
     }
     EXPECT_EQ(testfs::Exists(copy_), c.result == 1) << name;
@@ -263,7 +291,10 @@ TEST_F(DeferredClean, VariantBFailingLeavesACopyRepairedOfA) {
 TEST_F(DeferredClean, CopyThatCannotBeMadeLeavesEverythingAsItWas) {
   // Columns: what stands in the way.
   enum class Obstacle { kDirectoryUnderTheName, kReadOnlyFileUnderTheName, kFileHeldExclusively };
-  const struct { const char* what; Obstacle obstacle; } cases[] = {
+  const struct {
+    const char* what;
+    Obstacle obstacle;
+  } cases[] = {
       {"a folder under the copy's name", Obstacle::kDirectoryUnderTheName},
       {"a read-only file under the copy's name", Obstacle::kReadOnlyFileUnderTheName},
       {"the file held with no sharing", Obstacle::kFileHeldExclusively},
@@ -327,14 +358,17 @@ TEST_F(DeferredClean, LongPathEndingInUnderscoreKeepsTheFile) {
   const std::vector<uint8_t> foreign = {'m', 'i', 'n', 'e'};
 
   // Columns: whether "~" is taken by another file, whether the record accepts, the copy name.
-  const struct { bool tildeTaken, recordOk; std::string copy; } cases[] = {
+  const struct {
+    bool tildeTaken, recordOk;
+    std::string copy;
+  } cases[] = {
       {false, true, stem + "~"},
       {false, false, stem + "~"},
       {true, true, stem + "0"},
   };
   for (const auto& c : cases) {
-    const std::string name = std::string(c.tildeTaken ? "~ taken" : "~ free") +
-                             (c.recordOk ? "" : ", record refused");
+    const std::string name =
+        std::string(c.tildeTaken ? "~ taken" : "~ free") + (c.recordOk ? "" : ", record refused");
     scanfakes::ResetEngines();
     g_order.clear();
     g_engineA.onOther = RealA;

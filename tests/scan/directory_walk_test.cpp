@@ -1,4 +1,6 @@
 // The walk over real folder trees.
+#include "scan/directory_walk.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "platform/win32_api.h"
-#include "scan/directory_walk.h"
 #include "tests/scan/tree_files.h"
 #include "tests/support/test_files.h"
 
@@ -85,7 +86,9 @@ TEST_F(WalkTree, PreOrderDepthFirstInListingOrder) {
 TEST_F(WalkTree, OneTrailingSeparatorIsRemovedAndOnlyOne) {
   const std::string sep(1, PATH_SEPARATOR);
   // Columns: target as given, what it reads after the walk.
-  const struct { std::string target, after; } cases[] = {
+  const struct {
+    std::string target, after;
+  } cases[] = {
       {dir_.path() + sep, dir_.path()},
       {dir_.path() + sep + sep, dir_.path() + sep},
   };
@@ -98,7 +101,8 @@ TEST_F(WalkTree, OneTrailingSeparatorIsRemovedAndOnlyOne) {
     EXPECT_EQ(std::string(buffer.data()), c.after) << c.target;
     // Every entry is the shortened target, one separator and the rest.
     std::vector<std::string> expected;
-    for (const std::string& p : expected_) expected.push_back("file:" + c.after + p.substr(dir_.path().size()));
+    for (const std::string& p : expected_)
+      expected.push_back("file:" + c.after + p.substr(dir_.path().size()));
     EXPECT_EQ(visitor.events, expected) << c.target;
   }
 }
@@ -138,7 +142,10 @@ TEST(Walk, HiddenSystemAndReadOnlyFilesAreExamined) {
   testfs::TempDir dir;
   scantree::Tree tree;
   // Columns: name, attributes.
-  const struct { const char* name; unsigned long attributes; } cases[] = {
+  const struct {
+    const char* name;
+    unsigned long attributes;
+  } cases[] = {
       {"hidden", FILE_ATTRIBUTE_HIDDEN},
       {"system", FILE_ATTRIBUTE_SYSTEM},
       {"readonly", FILE_ATTRIBUTE_READONLY},
@@ -170,7 +177,8 @@ TEST(Walk, PathsOf260CharactersAndMoreGoToPathTooLong) {
   const std::string beyond = prefix + name(300);
   const std::string longDir = prefix + std::string(260 - prefix.size(), 'D');
   for (const std::string& file : {fits, reaches, beyond}) {
-    if (!tree.File(file)) GTEST_SKIP() << "the system refused a file path of " << file.size() << " characters";
+    if (!tree.File(file))
+      GTEST_SKIP() << "the system refused a file path of " << file.size() << " characters";
   }
   ASSERT_TRUE(tree.Dir(longDir));
   ASSERT_TRUE(tree.File(Join(longDir, "inside")));

@@ -1,9 +1,10 @@
 // The order in which the two engines examine one file.
+#include "scan/file_check.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "scan/file_check.h"
 #include "tests/scan/scan_fakes.h"
 
 namespace {
@@ -13,7 +14,10 @@ using scanfakes::g_engineB;
 
 TEST(CheckFile, VariantBIsExaminedUnlessVariantAFoundItsVariant) {
   // Columns: variant A's verdict, whether variant B examines the file after it.
-  const struct { int a; bool examinesB; } cases[] = {
+  const struct {
+    int a;
+    bool examinesB;
+  } cases[] = {
       {VERDICT_CLEANED, false},
       {VERDICT_CLEAN_FAILED, false},
       {VERDICT_LOCKED, true},
@@ -31,7 +35,8 @@ TEST(CheckFile, VariantBIsExaminedUnlessVariantAFoundItsVariant) {
     EXPECT_EQ(static_cast<int>(check.verdictA), c.a) << name;
     EXPECT_EQ(check.examinedB, c.examinesB) << name;
     EXPECT_STREQ(VerdictName(check.verdictB),
-                 VerdictName(c.examinesB ? VERDICT_CLEAN_FAILED : VERDICT_NOT_INFECTED)) << name;
+                 VerdictName(c.examinesB ? VERDICT_CLEAN_FAILED : VERDICT_NOT_INFECTED))
+        << name;
     EXPECT_EQ(g_engineA.calls, std::vector<std::string>{path}) << name;
     EXPECT_EQ(g_engineB.calls.size(), c.examinesB ? 1u : 0u) << name;
     if (!g_engineB.calls.empty()) {

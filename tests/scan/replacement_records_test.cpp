@@ -25,7 +25,8 @@ std::vector<MoveCall> g_moves;
 BOOL g_moveResult = TRUE;
 
 BOOL WINAPI FakeMoveFileEx(LPCSTR existing, LPCSTR target, DWORD flags) {
-  g_moves.push_back({existing != nullptr ? existing : "(null)", target != nullptr ? target : "(null)", flags});
+  g_moves.push_back(
+      {existing != nullptr ? existing : "(null)", target != nullptr ? target : "(null)", flags});
   return g_moveResult;
 }
 
@@ -40,7 +41,8 @@ TEST(DelayedMoveRecord, OneDelayedMoveOfTheCopyOverTheFile) {
     ASSERT_EQ(g_moves.size(), 1u) << "move result " << result;
     EXPECT_EQ(g_moves[0].existing, "C:\\app\\prog.exe.tmp");
     EXPECT_EQ(g_moves[0].target, "C:\\app\\prog.exe");
-    EXPECT_EQ(g_moves[0].flags, static_cast<DWORD>(MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING));
+    EXPECT_EQ(g_moves[0].flags,
+              static_cast<DWORD>(MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING));
   }
 }
 
@@ -49,7 +51,8 @@ TEST(NewReplacementRecord, OneRecorderPerFamilyAndNoneElsewhere) {
   std::unique_ptr<CReplacementRecord> nt(NewReplacementRecord(PLATFORM_NT));
   EXPECT_NE(dynamic_cast<CWininitRecord*>(win9x.get()), nullptr);
   EXPECT_NE(dynamic_cast<CDelayedMoveRecord*>(nt.get()), nullptr);
-  for (const short other : {static_cast<short>(PLATFORM_OTHER), static_cast<short>(3), static_cast<short>(-1)}) {
+  for (const short other :
+       {static_cast<short>(PLATFORM_OTHER), static_cast<short>(3), static_cast<short>(-1)}) {
     std::unique_ptr<CReplacementRecord> none(NewReplacementRecord(other));
     EXPECT_EQ(none, nullptr) << other;
   }
@@ -68,7 +71,8 @@ class WininitRecord : public ::testing::Test {
     existed_ = testfs::Exists(ini_);
   }
   void TearDown() override {
-    for (const std::string& key : keys_) WritePrivateProfileStringA("rename", key.c_str(), nullptr, "wininit.ini");
+    for (const std::string& key : keys_)
+      WritePrivateProfileStringA("rename", key.c_str(), nullptr, "wininit.ini");
     WritePrivateProfileStringA(nullptr, nullptr, nullptr, "wininit.ini");  // flush the cache
     if (!existed_) DeleteFileA(ini_.c_str());
   }

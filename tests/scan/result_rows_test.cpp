@@ -1,9 +1,9 @@
 // What each verdict of one engine puts in the results list, and the run's closing message.
+#include "scan/result_rows.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "scan/result_rows.h"
 
 namespace {
 
@@ -12,7 +12,12 @@ std::string Text(const char* text) { return text != nullptr ? text : "(none)"; }
 TEST(ResultRows, EachVerdictGivesItsRowsAndCount) {
   // Columns: verdict, counts as a finding, goes to the cleaning at the next start, outcome
   // row, variant row after it.
-  const struct { int verdict; bool counts, deferred; const char* outcome; bool variantRow; } cases[] = {
+  const struct {
+    int verdict;
+    bool counts, deferred;
+    const char* outcome;
+    bool variantRow;
+  } cases[] = {
       {VERDICT_UNREADABLE, false, false, "unable to read file", false},
       {VERDICT_LOCKED, true, true, nullptr, false},
       {VERDICT_NOT_INFECTED, false, false, nullptr, false},
@@ -37,7 +42,10 @@ TEST(ResultRows, VariantRowsAndClosingMessage) {
   EXPECT_STREQ(VariantRowText(VARIANT_A), "infected Win32.Quelder.A@mm");
   EXPECT_STREQ(VariantRowText(VARIANT_B), "infected Win32.Quelder.B@mm");
   // Columns: findings of the run, closing message.
-  const struct { int findings; const char* text; } cases[] = {
+  const struct {
+    int findings;
+    const char* text;
+  } cases[] = {
       {0, "Win32.Quelder.A@mm was not found on selected path."},
       {1, "You need to restart your computer in order to complete the disinfection process."},
       {7, "You need to restart your computer in order to complete the disinfection process."},

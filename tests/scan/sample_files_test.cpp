@@ -1,11 +1,12 @@
 // The sample files that the scan tests plant are what the engines see in them.
+#include "tests/support/sample_files.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "engines/variant_a/variant_a_engine.h"
 #include "engines/variant_b/variant_b_engine.h"
-#include "tests/support/sample_files.h"
 #include "tests/support/test_files.h"
 
 namespace {
@@ -14,7 +15,11 @@ using testpe::SampleKind;
 
 TEST(SampleFiles, EnginesFindAndRepairWhatWasPlanted) {
   // Columns: kind, variant A's verdict, variant B's verdict on the file as planted.
-  const struct { SampleKind kind; ScanVerdict a; ScanVerdict b; } cases[] = {
+  const struct {
+    SampleKind kind;
+    ScanVerdict a;
+    ScanVerdict b;
+  } cases[] = {
       {SampleKind::kCleanImage, VERDICT_NOT_INFECTED, VERDICT_NOT_INFECTED},
       {SampleKind::kNotAnImage, VERDICT_NOT_INFECTED, VERDICT_NOT_INFECTED},
       {SampleKind::kVariantA, VERDICT_CLEANED, VERDICT_NOT_INFECTED},

@@ -20,7 +20,9 @@ struct Row {
   bool operator==(const Row& other) const { return path == other.path && status == other.status; }
 };
 // Rows print as words in test failures.
-inline void PrintTo(const Row& row, std::ostream* os) { *os << "(" << row.path << " | " << row.status << ")"; }
+inline void PrintTo(const Row& row, std::ostream* os) {
+  *os << "(" << row.path << " | " << row.status << ")";
+}
 
 // Records every call in one event list, in order, so that a test can check sequences
 // ("status:Scan files", "file:PATH", "row:PATH|STATUS", "count", "enable:0", "message:TEXT").
@@ -81,7 +83,7 @@ ScanEngines FakeEngines();
 // What the fake recorder was asked, and what it answers.
 struct RecordLog {
   bool succeed = true;
-  std::vector<Row> calls;                      // (path, copy)
+  std::vector<Row> calls;                       // (path, copy)
   std::vector<std::vector<uint8_t>> copyBytes;  // the copy's content at each call
 };
 extern RecordLog g_recordLog;

@@ -1,4 +1,6 @@
 // A whole scan run over real folders, with engines whose verdicts each test chooses per file.
+#include "scan/scan_run.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -8,7 +10,6 @@
 
 #include "scan/platform_family.h"
 #include "scan/result_rows.h"
-#include "scan/scan_run.h"
 #include "tests/scan/scan_fakes.h"
 #include "tests/scan/tree_files.h"
 #include "tests/support/test_files.h"
@@ -102,20 +103,29 @@ TEST_F(ScanRun, StepsInOrder) {
   }
   expected.push_back("enable:1");
   expected.push_back("status:System scan complete");
-  expected.push_back("message:You need to restart your computer in order to complete the "
-                     "disinfection process.");
+  expected.push_back(
+      "message:You need to restart your computer in order to complete the "
+      "disinfection process.");
   EXPECT_EQ(view_.events, expected);
   EXPECT_EQ(g_recordPlatforms, std::vector<short>{PLATFORM_NT});
 }
 
 TEST_F(ScanRun, ClosingMessageFollowsTheCountNotTheRows) {
   // Columns: what the folder holds, the closing message.
-  const struct { const char* what; std::vector<Verdicts> files; const char* message; } cases[] = {
+  const struct {
+    const char* what;
+    std::vector<Verdicts> files;
+    const char* message;
+  } cases[] = {
       {"nothing", {}, CLOSING_NOT_FOUND},
       {"clean files", {{}, {}}, CLOSING_NOT_FOUND},
       {"only unreadable files", {{VERDICT_UNREADABLE, VERDICT_UNREADABLE}}, CLOSING_NOT_FOUND},
-      {"a repair that failed", {{}, {VERDICT_CLEAN_FAILED, VERDICT_NOT_INFECTED}}, CLOSING_RESTART_NEEDED},
-      {"a locked file whose copy fails", {{VERDICT_NOT_INFECTED, VERDICT_LOCKED}}, CLOSING_RESTART_NEEDED},
+      {"a repair that failed",
+       {{}, {VERDICT_CLEAN_FAILED, VERDICT_NOT_INFECTED}},
+       CLOSING_RESTART_NEEDED},
+      {"a locked file whose copy fails",
+       {{VERDICT_NOT_INFECTED, VERDICT_LOCKED}},
+       CLOSING_RESTART_NEEDED},
   };
   for (const auto& c : cases) {
     testfs::TempDir dir;
@@ -155,7 +165,13 @@ TEST_F(ScanRun, VerdictPairsGiveTheirRowsAndCount) {
       {VERDICT_UNREADABLE, VERDICT_UNREADABLE, VERDICT_CLEANED, true, true, {R, R}, 0},
       {VERDICT_UNREADABLE, VERDICT_CLEANED, VERDICT_CLEANED, true, true, {R, "cleaned", kRowB}, 1},
       {VERDICT_LOCKED, VERDICT_NOT_INFECTED, VERDICT_CLEANED, true, true, {S, kRowA}, 1},
-      {VERDICT_LOCKED, VERDICT_CLEANED, VERDICT_CLEANED, true, true, {S, kRowA, "cleaned", kRowB}, 2},
+      {VERDICT_LOCKED,
+       VERDICT_CLEANED,
+       VERDICT_CLEANED,
+       true,
+       true,
+       {S, kRowA, "cleaned", kRowB},
+       2},
       {VERDICT_NOT_INFECTED, VERDICT_LOCKED, VERDICT_CLEANED, true, true, {S, kRowB}, 1},
       {VERDICT_LOCKED, VERDICT_LOCKED, VERDICT_CLEANED, true, true, {S, kRowA, S, kRowB}, 2},
       // A locked file counts whatever its cleaning achieves.
@@ -163,7 +179,13 @@ TEST_F(ScanRun, VerdictPairsGiveTheirRowsAndCount) {
       {VERDICT_LOCKED, VERDICT_NOT_INFECTED, VERDICT_CLEANED, false, true, {F, kRowA}, 1},
       {VERDICT_LOCKED, VERDICT_LOCKED, VERDICT_CLEANED, false, true, {F, kRowA, F, kRowB}, 2},
       // A value no engine gives is "not infected", and variant B still examines the file.
-      {static_cast<ScanVerdict>(3), VERDICT_CLEANED, VERDICT_CLEANED, true, true, {"cleaned", kRowB}, 1},
+      {static_cast<ScanVerdict>(3),
+       VERDICT_CLEANED,
+       VERDICT_CLEANED,
+       true,
+       true,
+       {"cleaned", kRowB},
+       1},
   };
   for (const auto& c : cases) {
     const std::string name = std::string(VerdictName(c.a)) + "/" + VerdictName(c.b) + " copy " +

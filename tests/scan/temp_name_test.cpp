@@ -1,11 +1,11 @@
 // The name of the repaired copy beside a locked file.
+#include "scan/temp_name.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <set>
 #include <string>
-
-#include "scan/temp_name.h"
 
 namespace {
 
@@ -18,7 +18,10 @@ std::string PathOf(size_t length, char last) {
 
 TEST(TempName, AppendsTmpUpTo255CharactersAndReplacesTheLastOneBeyond) {
   // Columns: path length, the expected name (empty: refused).
-  const struct { size_t length; std::string expected; } cases[] = {
+  const struct {
+    size_t length;
+    std::string expected;
+  } cases[] = {
       {1, "x.tmp"},
       {255, PathOf(255, 'x') + ".tmp"},
       {256, PathOf(256, '_')},
@@ -49,15 +52,19 @@ TEST(CopyName, NeverThePathItself) {
   std::string allTaken[11];
   for (int i = 0; i < 11; ++i) allTaken[i] = stem + "~0123456789"[i];
   // Columns: path, names already taken, the expected name (empty: none found).
-  const struct { const char* what; std::string path; std::set<std::string> taken; std::string expected; } cases[] = {
+  const struct {
+    const char* what;
+    std::string path;
+    std::set<std::string> taken;
+    std::string expected;
+  } cases[] = {
       {"short path: .tmp", PathOf(20, '_'), {}, PathOf(20, '_') + ".tmp"},
       {"255 ending _: .tmp", PathOf(255, '_'), {}, PathOf(255, '_') + ".tmp"},
       {"256 ending x: _", PathOf(256, 'x'), {}, longUnderscore},
       {"256 ending _: ~", longUnderscore, {}, stem + "~"},
       {"259 ending _: ~", PathOf(259, '_'), {}, PathOf(259, '~')},
       {"~ taken: 0", longUnderscore, {stem + "~"}, stem + "0"},
-      {"~ to 8 taken: 9", longUnderscore,
-       {allTaken, allTaken + 10}, stem + "9"},
+      {"~ to 8 taken: 9", longUnderscore, {allTaken, allTaken + 10}, stem + "9"},
       {"every name taken", longUnderscore, {allTaken, allTaken + 11}, ""},
       {"empty path", "", {}, ""},
   };

@@ -21,15 +21,18 @@ std::wstring LongForm(const std::string& path) {
   return wide;
 }
 
-bool MakeDir(const std::string& path) { return CreateDirectoryW(LongForm(path).c_str(), nullptr) != 0; }
+bool MakeDir(const std::string& path) {
+  return CreateDirectoryW(LongForm(path).c_str(), nullptr) != 0;
+}
 
 bool MakeFile(const std::string& path, const std::string& content) {
   HANDLE h = CreateFileW(LongForm(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
   DWORD written = 0;
-  const bool ok = WriteFile(h, content.data(), static_cast<DWORD>(content.size()), &written, nullptr) &&
-                  written == content.size();
+  const bool ok =
+      WriteFile(h, content.data(), static_cast<DWORD>(content.size()), &written, nullptr) &&
+      written == content.size();
   CloseHandle(h);
   return ok;
 }

@@ -25,8 +25,7 @@ int main(int argc, char** argv) {
                       &handle, nullptr) != ERROR_SUCCESS)
     return 1;
   const char* version = argv[3];
-  LONG result = RegSetValueExA(handle, "Version", 0, REG_SZ,
-                               reinterpret_cast<const BYTE*>(version),
+  LONG result = RegSetValueExA(handle, "Version", 0, REG_SZ, reinterpret_cast<const BYTE*>(version),
                                static_cast<DWORD>(std::strlen(version) + 1));
   RegCloseKey(handle);
   return result == ERROR_SUCCESS ? 0 : 1;

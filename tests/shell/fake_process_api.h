@@ -12,8 +12,7 @@ struct FakeProcessEntry {
 };
 
 // Tool-help: the entries every snapshot holds, and whether taking a snapshot fails.
-typedef void(WINAPI* PFN_FAKESETSNAPSHOT)(const FakeProcessEntry* entries, DWORD count,
-                                          BOOL fail);
+typedef void(WINAPI* PFN_FAKESETSNAPSHOT)(const FakeProcessEntry* entries, DWORD count, BOOL fail);
 // Tool-help: the handle of the last snapshot taken (a real event handle, so its closing shows).
 typedef HANDLE(WINAPI* PFN_FAKELASTSNAPSHOT)();
 // PSAPI: the ids EnumProcesses copies; reportedBytes, when not 0, is the byte count it claims

@@ -1,15 +1,15 @@
 // The process list on a platform that Wine is told to report for this test program only
 // (REPORTED_PLATFORM: 1 for the 95/98/Me family, 0 for one of neither family), through the
 // prefix's application defaults that the fixture around this test sets and removes.
-#include "shell/process_list.h"
-#include "shell/shell_restart.h"
-#include "shell/toolhelp_process_enum.h"
-#include "tests/shell/process_probe.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "shell/process_list.h"
+#include "shell/shell_restart.h"
+#include "shell/toolhelp_process_enum.h"
+#include "tests/shell/process_probe.h"
 
 #ifndef REPORTED_PLATFORM
 #error "REPORTED_PLATFORM must name the platform id this program is run under"

@@ -1,17 +1,17 @@
 // The process enumerators: for real against the prefix's processes, and against the fake
 // process functions (fake_process_api.h) for what the system will not do on request.
-#include "shell/process_list.h"
-#include "shell/psapi_process_enum.h"
-#include "shell/toolhelp_process_enum.h"
-#include "tests/shell/fake_process_api.h"
-#include "tests/shell/process_probe.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "shell/process_list.h"
+#include "shell/psapi_process_enum.h"
+#include "shell/toolhelp_process_enum.h"
+#include "tests/shell/fake_process_api.h"
+#include "tests/shell/process_probe.h"
 
 namespace {
 
@@ -21,11 +21,11 @@ const char MISSING_DLL[] = "qc_no_such_library.dll";
 
 // The enumerators over a module of the test's choice.
 class CTestToolhelpEnum : public CToolhelpProcessEnum {
-public:
+ public:
   explicit CTestToolhelpEnum(const char* module) : CToolhelpProcessEnum(module, module) {}
 };
 class CTestPsapiEnum : public CPsapiProcessEnum {
-public:
+ public:
   explicit CTestPsapiEnum(const char* library) : CPsapiProcessEnum(library) {}
 };
 
@@ -61,7 +61,7 @@ std::vector<Delivered> SnapshotAndWalk(CProcessEnum& walk) {
 
 // Loads the fake for the life of the object, so that the enumerators find it set up.
 class CFakeApi {
-public:
+ public:
   CFakeApi() : m_module(LoadLibraryA(FAKE_DLL)) {}
   ~CFakeApi() {
     if (m_module != nullptr) FreeLibrary(m_module);
@@ -77,7 +77,7 @@ public:
                                                   failModulesCall);
   }
 
-private:
+ private:
   template <typename F>
   F Get(const char* name) {
     return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(m_module, name)));
@@ -161,7 +161,8 @@ TEST(ToolhelpProcessEnum, FindsTheLoadedKernel32AndLeavesItLoaded) {
 TEST(ProcessEnumLibrary, IsFreedOnlyWhenTheEnumeratorLoadedIt) {
   for (EnumKind kind : {TOOLHELP, PSAPI}) {
     for (bool loadedBefore : {true, false}) {
-      SCOPED_TRACE(std::string(KindName(kind)) + (loadedBefore ? ", loaded before" : ", not loaded"));
+      SCOPED_TRACE(std::string(KindName(kind)) +
+                   (loadedBefore ? ", loaded before" : ", not loaded"));
       ASSERT_EQ(nullptr, GetModuleHandleA(FAKE_DLL));
       HMODULE before = loadedBefore ? LoadLibraryA(FAKE_DLL) : nullptr;
       ASSERT_EQ(loadedBefore, before != nullptr);
@@ -221,9 +222,9 @@ TEST(ToolhelpProcessEnum, EmptyOrFailedSnapshotYieldsNoProcess) {
   CFakeApi fake;
   ASSERT_TRUE(fake.Loaded());
   for (bool fail : {false, true}) {
-    fake.SetSnapshot(fail ? std::vector<FakeProcessEntry>{Entry(8, "a.exe")}
-                          : std::vector<FakeProcessEntry>{},
-                     fail);
+    fake.SetSnapshot(
+        fail ? std::vector<FakeProcessEntry>{Entry(8, "a.exe")} : std::vector<FakeProcessEntry>{},
+        fail);
     CTestToolhelpEnum walk(FAKE_DLL);
     EXPECT_EQ(!fail, walk.TakeSnapshot());
     EXPECT_TRUE(walk.FirstProcess());

@@ -1,9 +1,9 @@
 #include "tests/shell/process_probe.h"
 
+#include <cstring>
+
 #include "shell/psapi_process_enum.h"
 #include "shell/shell_path.h"
-
-#include <cstring>
 
 std::vector<RunningProcess> ListProcesses() {
   // The PSAPI functions answer in Wine whatever version it reports, so this list does not

@@ -39,7 +39,7 @@ bool CopyIdleHelper(const std::string& path);
 
 // A process started from an exact path, ended when the object goes.
 class CStartedProcess {
-public:
+ public:
   explicit CStartedProcess(const std::string& path);
   ~CStartedProcess();
   CStartedProcess(const CStartedProcess&) = delete;
@@ -50,6 +50,6 @@ public:
   HANDLE Handle() const { return m_info.hProcess; }
   bool Running() const;
 
-private:
+ private:
   PROCESS_INFORMATION m_info;
 };

@@ -2,7 +2,6 @@
 // ("explorer.exe") and, to control which shells run, copies of the idle helper under shell
 // names; every process a test starts, or that the restart starts for it, is ended again.
 #include "shell/shell_restart.h"
-#include "tests/shell/process_probe.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +9,8 @@
 #include <set>
 #include <string>
 #include <vector>
+
+#include "tests/shell/process_probe.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ TEST(RestartShell, EndsThePrefixShellAndStartsItAgainFromTheSamePath) {
 }
 
 class RestartShellCopies : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     EndAllShells();
     // Both shells lie below a folder with a blank, beside a program named by the text before

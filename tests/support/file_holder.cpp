@@ -6,9 +6,10 @@
 #include "tests/support/run_program.h"
 #include "tests/support/test_files.h"
 #else
-#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include "platform/win32_api.h"
 #endif
@@ -30,9 +31,9 @@ FileHolder::FileHolder(const std::string& path, bool shareRead) {
   SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
   HANDLE thread = nullptr;
   HANDLE process = nullptr;
-  const bool started = StartWithHandles(HostPath(QC_HOLD_FILE_EXE),
-                                        "\"" + path + "\" " + (shareRead ? "1" : "0"), inRead,
-                                        outWrite, &process, &thread);
+  const bool started =
+      StartWithHandles(HostPath(QC_HOLD_FILE_EXE), "\"" + path + "\" " + (shareRead ? "1" : "0"),
+                       inRead, outWrite, &process, &thread);
   CloseHandle(inRead);
   CloseHandle(outWrite);
   if (started) {
@@ -41,8 +42,8 @@ FileHolder::FileHolder(const std::string& path, bool shareRead) {
     input_ = inWrite;
     char answer[8] = {};
     DWORD n = 0;
-    holding_ = ReadFile(outRead, answer, 4, &n, nullptr) && n == 4 &&
-               std::string(answer, 4) == "held";
+    holding_ =
+        ReadFile(outRead, answer, 4, &n, nullptr) && n == 4 && std::string(answer, 4) == "held";
   } else {
     CloseHandle(inWrite);
   }

@@ -16,7 +16,7 @@ ImageLayout TwoSectionLayout(uint32_t textRaw, uint32_t dataRaw) {
   ImageLayout layout;
   SectionLayout text{".text", 0x1000, textRaw, 0x400, textRaw, kScnCode};
   SectionLayout data{".data", AlignUp(0x1000 + textRaw, 0x1000), dataRaw, 0x400 + textRaw, dataRaw,
-                   kScnData};
+                     kScnData};
   layout.sections = {text, data};
   layout.entryPointRva = 0x1000;
   return layout;

@@ -19,8 +19,8 @@ bool StartWithHandles(const std::string& program, const std::string& arguments, 
   if (!arguments.empty()) commandLine += " " + arguments;
   std::vector<char> cmd(commandLine.begin(), commandLine.end());
   cmd.push_back('\0');
-  if (!CreateProcessA(program.c_str(), cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                      &si, &pi)) {
+  if (!CreateProcessA(program.c_str(), cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si,
+                      &pi)) {
     return false;
   }
   *process = pi.hProcess;

@@ -82,11 +82,16 @@ bool WriteSampleFile(const std::string& path, SampleKind kind, SampleFile* sampl
 
 const char* SampleKindName(SampleKind kind) {
   switch (kind) {
-    case SampleKind::kCleanImage: return "clean image";
-    case SampleKind::kNotAnImage: return "not an image";
-    case SampleKind::kVariantA: return "variant A";
-    case SampleKind::kVariantB: return "variant B";
-    case SampleKind::kBothVariants: return "both variants";
+    case SampleKind::kCleanImage:
+      return "clean image";
+    case SampleKind::kNotAnImage:
+      return "not an image";
+    case SampleKind::kVariantA:
+      return "variant A";
+    case SampleKind::kVariantB:
+      return "variant B";
+    case SampleKind::kBothVariants:
+      return "both variants";
   }
   return "?";
 }

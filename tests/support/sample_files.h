@@ -9,8 +9,8 @@
 namespace testpe {
 
 enum class SampleKind {
-  kCleanImage,    // a valid image with no infection
-  kNotAnImage,    // bytes that are no image at all
+  kCleanImage,  // a valid image with no infection
+  kNotAnImage,  // bytes that are no image at all
   kVariantA,
   kVariantB,
   kBothVariants,  // variant B planted first, variant A over it

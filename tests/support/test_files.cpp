@@ -7,11 +7,11 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
-#include "platform/win32_api.h"
-
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/win32_api.h"
 #endif
 
 namespace testfs {
@@ -66,8 +66,8 @@ TempDir::TempDir() {
   std::string root = (n > 0 && n < MAX_PATH) ? std::string(base, n) : std::string("C:\\");
   static unsigned counter = 0;
   for (;;) {
-    std::string candidate = root + "qc" + std::to_string(GetCurrentProcessId()) + "_" +
-                            std::to_string(++counter);
+    std::string candidate =
+        root + "qc" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(++counter);
     if (CreateDirectoryA(candidate.c_str(), nullptr)) {
       path_ = candidate;
       break;

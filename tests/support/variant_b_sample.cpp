@@ -64,8 +64,7 @@ void SolveChecksumTail(uint8_t* first256, uint32_t target) {
   }
 }
 
-unsigned LastRawEnd(const PeImage& image, uint32_t* fileEnd, uint32_t* memEnd,
-                    uint32_t* firstRaw) {
+unsigned LastRawEnd(const PeImage& image, uint32_t* fileEnd, uint32_t* memEnd, uint32_t* firstRaw) {
   const uint32_t sectionAlign = image.Le32(image.OptionalOffset() + 32);
   *fileEnd = static_cast<uint32_t>(image.size());
   *memEnd = 0;
@@ -84,10 +83,21 @@ unsigned LastRawEnd(const PeImage& image, uint32_t* fileEnd, uint32_t* memEnd,
 void PutInstruction(uint8_t* at, VariantBInstruction instruction, uint32_t address) {
   size_t n = 0;
   switch (instruction) {
-    case VariantBInstruction::kMovEax: at[n++] = 0xA1; break;
-    case VariantBInstruction::kMovEdx: at[n++] = 0x8B; at[n++] = 0x15; break;
-    case VariantBInstruction::kMovEcx: at[n++] = 0x8B; at[n++] = 0x0D; break;
-    case VariantBInstruction::kPushDword: at[n++] = 0xFF; at[n++] = 0x35; break;
+    case VariantBInstruction::kMovEax:
+      at[n++] = 0xA1;
+      break;
+    case VariantBInstruction::kMovEdx:
+      at[n++] = 0x8B;
+      at[n++] = 0x15;
+      break;
+    case VariantBInstruction::kMovEcx:
+      at[n++] = 0x8B;
+      at[n++] = 0x0D;
+      break;
+    case VariantBInstruction::kPushDword:
+      at[n++] = 0xFF;
+      at[n++] = 0x35;
+      break;
   }
   for (int i = 0; i < 4; ++i) at[n + i] = static_cast<uint8_t>(address >> (8 * i));
 }
@@ -145,15 +155,17 @@ bool PlantVariantB(PeImage& image, const VariantBInfection& inf, PlantedB* out) 
   image.bytes().resize(sectionRaw, 0xCC);
   image.bytes().resize(sectionRaw + rawSize, 0x5A);
   image.SetLe16(image.NtOffset() + 6, static_cast<uint16_t>(index + 1));
-  image.SetSection(index, SectionLayout{".qb", sectionVa, rawSize, sectionRaw, rawSize,
-                                      inf.characteristics});
+  image.SetSection(
+      index, SectionLayout{".qb", sectionVa, rawSize, sectionRaw, rawSize, inf.characteristics});
   image.SetLe32(image.OptionalOffset() + 56,
                 sectionVa + AlignUp(rawSize, image.Le32(image.OptionalOffset() + 32)));
 
   // The cell points at the target.
   const uint32_t imageBase = image.ImageBase();
-  const uint32_t cellOffset = inf.cellRva != 0 ? image.RvaToOffset(inf.cellRva) : sectionRaw + rawSize - 4;
-  const uint32_t cellVa = imageBase + (inf.cellRva != 0 ? inf.cellRva : sectionVa + (cellOffset - sectionRaw));
+  const uint32_t cellOffset =
+      inf.cellRva != 0 ? image.RvaToOffset(inf.cellRva) : sectionRaw + rawSize - 4;
+  const uint32_t cellVa =
+      imageBase + (inf.cellRva != 0 ? inf.cellRva : sectionVa + (cellOffset - sectionRaw));
   if (cellOffset == 0) return false;
   image.SetLe32(cellOffset, imageBase + sectionVa + inf.targetInSection);
 
@@ -176,13 +188,21 @@ bool PlantVariantB(PeImage& image, const VariantBInfection& inf, PlantedB* out) 
   const uint32_t nt = image.NtOffset();
   const uint32_t first = image.SectionHeaderOffset(0);
   switch (inf.marker) {
-    case VariantBMarker::kNone: break;
-    case VariantBMarker::kNumberOfSymbols: image.SetLe32(nt + 4 + 12, 0xC3D5); break;
-    case VariantBMarker::kPointerToLinenumbers: image.SetLe32(first + 28, 0xC3D5); break;
-    case VariantBMarker::kNumberOfLinenumbers: image.SetLe16(first + 34, 0xC3D5); break;
+    case VariantBMarker::kNone:
+      break;
+    case VariantBMarker::kNumberOfSymbols:
+      image.SetLe32(nt + 4 + 12, 0xC3D5);
+      break;
+    case VariantBMarker::kPointerToLinenumbers:
+      image.SetLe32(first + 28, 0xC3D5);
+      break;
+    case VariantBMarker::kNumberOfLinenumbers:
+      image.SetLe16(first + 34, 0xC3D5);
+      break;
   }
 
-  std::vector<uint8_t> plaintext = VariantBPlaintext(restored, marked, inf.entryKey, inf.rightChecksum);
+  std::vector<uint8_t> plaintext =
+      VariantBPlaintext(restored, marked, inf.entryKey, inf.rightChecksum);
   const std::vector<uint8_t> body =
       VariantBEncrypt(plaintext, inf.form, inf.rotation, inf.firstKey, inf.constant);
   // A section too short for the body gets what fits of it; the cell stays the last word.
@@ -191,7 +211,8 @@ bool PlantVariantB(PeImage& image, const VariantBInfection& inf, PlantedB* out) 
   stored.insert(stored.end(), body.begin(), body.end());
   const uint32_t bodyRoomEnd = inf.cellRva != 0 ? sectionRaw + rawSize : cellOffset;
   const size_t room = markerOffset < bodyRoomEnd ? bodyRoomEnd - markerOffset : 0;
-  if (room != 0) image.Put(markerOffset, stored.data(), stored.size() < room ? stored.size() : room);
+  if (room != 0)
+    image.Put(markerOffset, stored.data(), stored.size() < room ? stored.size() : room);
 
   out->entryOffset = entryOffset;
   out->lastSection = index;

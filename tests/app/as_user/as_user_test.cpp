@@ -1,9 +1,8 @@
 // The shipped program as a user meets it: started as a process of its own, driven with real
 // mouse clicks, the folder chosen in the real folder browser, and the results read back from
 // its list across the process boundary.
-#include <gtest/gtest.h>
-
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstring>
@@ -93,7 +92,8 @@ TEST_F(ToolAsUser, PicksAFolderInTheBrowserScansAndRepairsItsFiles) {
   ASSERT_TRUE(testpe::WriteSampleFile(held, SampleKind::kVariantA, &heldSample));
 
   ToolUser user;
-  ASSERT_TRUE(user.Start(Program(), 120000)) << "the main dialog of " << Program() << " did not appear";
+  ASSERT_TRUE(user.Start(Program(), 120000))
+      << "the main dialog of " << Program() << " did not appear";
   EXPECT_EQ("Press Scan button to start scan", user.ControlText(IDC_STATUS));
   EXPECT_FALSE(user.IsEnabled(IDOK)) << "Scan waits for a target";
 
@@ -124,7 +124,8 @@ TEST_F(ToolAsUser, PicksAFolderInTheBrowserScansAndRepairsItsFiles) {
   };
   EXPECT_EQ(expected, RowsByFile(rows)) << Describe(rows);
   for (const auto& p : planted) {
-    EXPECT_TRUE(Holds(p.path, p.sample.afterOneCheck)) << p.path << " is not as one check leaves it";
+    EXPECT_TRUE(Holds(p.path, p.sample.afterOneCheck))
+        << p.path << " is not as one check leaves it";
   }
   EXPECT_TRUE(Holds(held, heldSample.bytes)) << "the held file was changed";
 

@@ -1,5 +1,6 @@
 #include "tests/app/as_user/tool_user.h"
 
+#include <windows.h>
 #include <commctrl.h>
 
 #include <cstring>
@@ -60,8 +61,8 @@ std::string WindowText(HWND w) {
   char text[1024] = "";
   DWORD_PTR n = 0;
   // WM_GETTEXT is one of the messages the system copies across processes.
-  if (!SendMessageTimeoutA(w, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text),
-                           SMTO_NORMAL, kSendTimeoutMs, &n)) {
+  if (!SendMessageTimeoutA(w, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_NORMAL,
+                           kSendTimeoutMs, &n)) {
     return "";
   }
   text[sizeof text - 1] = '\0';
@@ -244,8 +245,7 @@ bool ToolUser::Start(const std::string& program, DWORD timeoutMs) {
   process_ = pi.hProcess;
   pid_ = pi.dwProcessId;
   started_ = true;
-  return WaitFor([&] { return (main_ = FindDialog(kMainCaption, nullptr)) != nullptr; },
-                 timeoutMs);
+  return WaitFor([&] { return (main_ = FindDialog(kMainCaption, nullptr)) != nullptr; }, timeoutMs);
 }
 
 bool ToolUser::Attach(DWORD timeoutMs) {
@@ -363,13 +363,13 @@ bool ToolUser::ChooseInBrowser(HWND browser, const std::string& folder, std::str
     for (; index < children.size(); ++index) {
       const std::string text = tree.Text(children[index]);
       seen += " \"" + text + "\"";
-      const bool found = step <= 1 ? ContainsNoCase(text, wanted)
-                                   : lstrcmpiA(text.c_str(), wanted.c_str()) == 0;
+      const bool found =
+          step <= 1 ? ContainsNoCase(text, wanted) : lstrcmpiA(text.c_str(), wanted.c_str()) == 0;
       if (found) break;
     }
     if (index == children.size()) {
-      *error = "the browser shows no \"" + wanted + "\" under \"" + tree.Text(at) +
-               "\"; it shows" + seen;
+      *error = "the browser shows no \"" + wanted + "\" under \"" + tree.Text(at) + "\"; it shows" +
+               seen;
       return false;
     }
     for (size_t down = 0; down <= index; ++down) {
@@ -382,8 +382,8 @@ bool ToolUser::ChooseInBrowser(HWND browser, const std::string& folder, std::str
     }
     at = children[index];
     if (tree.Selected() != at) {
-      *error = "the browser selected \"" + tree.Text(tree.Selected()) + "\", not \"" + wanted +
-               "\"";
+      *error =
+          "the browser selected \"" + tree.Text(tree.Selected()) + "\", not \"" + wanted + "\"";
       return false;
     }
   }

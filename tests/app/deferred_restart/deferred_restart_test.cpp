@@ -3,9 +3,8 @@
 // left, BeforeRestart plants and holds the files, scans them and checks the copies and the
 // records, and, after the prefix has been restarted, AfterRestart checks what the start-up
 // did. REPORTED_PLATFORM is the family the prefix reports to this program (PLATFORM_*).
-#include <gtest/gtest.h>
-
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstring>
@@ -60,23 +59,36 @@ struct RestartCase {
 
 // The refused case comes first: on the 95/98/Me family it needs wininit.ini not to exist yet.
 const RestartCase kCases[] = {
-    {"refused", Drive::kScanRun, Record::kRefused,
-     {{"locked program A.exe", SampleKind::kVariantA}, {"both variants.exe", SampleKind::kBothVariants}}},
-    {"nofamily", Drive::kScanRun, Record::kNoFamily, {{"locked program B.exe", SampleKind::kVariantB}}},
-    {"dialog", Drive::kDialog, Record::kReal,
-     {{"locked program A.exe", SampleKind::kVariantA}, {"locked program B.exe", SampleKind::kVariantB}}},
+    {"refused",
+     Drive::kScanRun,
+     Record::kRefused,
+     {{"locked program A.exe", SampleKind::kVariantA},
+      {"both variants.exe", SampleKind::kBothVariants}}},
+    {"nofamily",
+     Drive::kScanRun,
+     Record::kNoFamily,
+     {{"locked program B.exe", SampleKind::kVariantB}}},
+    {"dialog",
+     Drive::kDialog,
+     Record::kReal,
+     {{"locked program A.exe", SampleKind::kVariantA},
+      {"locked program B.exe", SampleKind::kVariantB}}},
     {"both", Drive::kScanRun, Record::kReal, {{"both variants.exe", SampleKind::kBothVariants}}},
 };
 
 std::string FolderOf(const RestartCase& c) { return std::string(kRoot) + "\\" + c.folder; }
-std::string PathOf(const RestartCase& c, const LockedFile& f) { return FolderOf(c) + "\\" + f.name; }
+std::string PathOf(const RestartCase& c, const LockedFile& f) {
+  return FolderOf(c) + "\\" + f.name;
+}
 
 std::string CopyOf(const std::string& path) {
   char name[TEMP_NAME_SIZE];
   return TempNameFor(path.c_str(), name) ? std::string(name) : std::string();
 }
 
-bool SameName(const std::string& a, const std::string& b) { return lstrcmpiA(a.c_str(), b.c_str()) == 0; }
+bool SameName(const std::string& a, const std::string& b) {
+  return lstrcmpiA(a.c_str(), b.c_str()) == 0;
+}
 
 // The statuses of one locked file's rows from the top: for each variant (A before B) the
 // outcome row is added first and the variant row on top of it.
@@ -123,7 +135,9 @@ class RecordingView final : public CScanView {
   }
   void ShowStatus(const char*) override {}
   void ShowFile(const char*) override {}
-  void AddRow(const char* path, const char* status) override { rows.insert(rows.begin(), {path, status}); }
+  void AddRow(const char* path, const char* status) override {
+    rows.insert(rows.begin(), {path, status});
+  }
   void CountFinding() override { ++findings; }
   int Findings() const override { return findings; }
   void EnableScanButtons(bool) override {}
@@ -144,7 +158,8 @@ CReplacementRecord* NewRefusedMoveRecord(short) { return new CDelayedMoveRecord(
 // wininit.ini made a folder while the object lives, so that no profile line can be written.
 class UnwritableWininit {
  public:
-  UnwritableWininit() : made_(CreateDirectoryA(restarttest::WininitPath().c_str(), nullptr) != FALSE) {}
+  UnwritableWininit()
+      : made_(CreateDirectoryA(restarttest::WininitPath().c_str(), nullptr) != FALSE) {}
   ~UnwritableWininit() {
     if (made_) RemoveDirectoryA(restarttest::WininitPath().c_str());
   }
@@ -164,8 +179,10 @@ struct ScanOutcome {
 
 ScanOutcome ScanWithRun(const RestartCase& c) {
   ScanServices services = {RealEngines(), nullptr, NewReplacementRecord};
-  if (c.record == Record::kRefused && REPORTED_PLATFORM == PLATFORM_NT) services.newRecord = NewRefusedMoveRecord;
-  const short platform = c.record == Record::kNoFamily ? static_cast<short>(PLATFORM_OTHER) : RunningPlatformFamily();
+  if (c.record == Record::kRefused && REPORTED_PLATFORM == PLATFORM_NT)
+    services.newRecord = NewRefusedMoveRecord;
+  const short platform =
+      c.record == Record::kNoFamily ? static_cast<short>(PLATFORM_OTHER) : RunningPlatformFamily();
 
   RecordingView view;
   std::atomic<int> stop(0);
@@ -215,7 +232,8 @@ ScanOutcome ScanWithDialog(const RestartCase& c) {
 // --- The three runs ---
 
 TEST(Prepare, FamilyAndNothingLeftFromEarlierRuns) {
-  ASSERT_EQ(REPORTED_PLATFORM, RunningPlatformFamily()) << "the family the prefix reports to this program";
+  ASSERT_EQ(REPORTED_PLATFORM, RunningPlatformFamily())
+      << "the family the prefix reports to this program";
   RemoveTree(kRoot);
   const std::string wininit = restarttest::WininitPath();
   RemoveDirectoryA(wininit.c_str());  // an earlier run may have stopped while it was a folder
@@ -307,12 +325,14 @@ TEST_P(BeforeRestart, ScanLeavesTheFileAndRecordsItsRepairedCopy) {
 
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(testfs::ReadAll(path, &bytes));
-    EXPECT_EQ(-1, testfs::FirstDifference(samples[i].bytes, bytes)) << "the locked file is never changed";
+    EXPECT_EQ(-1, testfs::FirstDifference(samples[i].bytes, bytes))
+        << "the locked file is never changed";
     const std::string copy = CopyOf(path);
     if (c.cleaned()) {
       std::vector<uint8_t> copied;
       ASSERT_TRUE(testfs::ReadAll(copy, &copied)) << copy;
-      EXPECT_EQ(-1, testfs::FirstDifference(samples[i].repaired, copied)) << "the copy is repaired of every variant";
+      EXPECT_EQ(-1, testfs::FirstDifference(samples[i].repaired, copied))
+          << "the copy is repaired of every variant";
     } else {
       EXPECT_FALSE(testfs::Exists(copy)) << "no copy is left when nothing was recorded";
     }
@@ -349,7 +369,9 @@ TEST(AfterRestartSystem, NothingIsLeftPending) {
   EXPECT_TRUE(WininitRenames().empty());
 }
 
-std::string CaseName(const ::testing::TestParamInfo<RestartCase>& info) { return info.param.folder; }
+std::string CaseName(const ::testing::TestParamInfo<RestartCase>& info) {
+  return info.param.folder;
+}
 
 INSTANTIATE_TEST_SUITE_P(Cases, BeforeRestart, ::testing::ValuesIn(kCases), CaseName);
 INSTANTIATE_TEST_SUITE_P(Cases, AfterRestart, ::testing::ValuesIn(kCases), CaseName);

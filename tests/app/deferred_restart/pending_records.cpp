@@ -9,8 +9,8 @@ namespace restarttest {
 std::vector<PendingMove> PendingMoves() {
   std::vector<PendingMove> moves;
   HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Control\\Session Manager",
-                    0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Control\\Session Manager", 0,
+                    KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
     return moves;
   DWORD type = 0;
   DWORD size = 0;

@@ -55,7 +55,8 @@ class TemplateReader {
 };
 
 std::string ClassName(const std::string& c) {
-  static const char* const kPredefined[] = {"Button", "Edit", "Static", "ListBox", "ScrollBar", "ComboBox"};
+  static const char* const kPredefined[] = {"Button",  "Edit",      "Static",
+                                            "ListBox", "ScrollBar", "ComboBox"};
   for (int i = 0; i < 6; ++i)
     if (c == "#" + std::to_string(0x80 + i)) return kPredefined[i];
   return c;
@@ -82,7 +83,10 @@ bool LoadDialogTemplate(int id, DialogTemplate* out) {
     t.exStyle = r.Dword();
   }
   int count = r.Word();
-  t.x = r.Short(); t.y = r.Short(); t.cx = r.Short(); t.cy = r.Short();
+  t.x = r.Short();
+  t.y = r.Short();
+  t.cx = r.Short();
+  t.cy = r.Short();
   r.StringOrOrdinal();  // menu
   r.StringOrOrdinal();  // window class
   t.caption = r.String();
@@ -106,7 +110,10 @@ bool LoadDialogTemplate(int id, DialogTemplate* out) {
       item.style = r.Dword();
       item.exStyle = r.Dword();
     }
-    item.x = r.Short(); item.y = r.Short(); item.cx = r.Short(); item.cy = r.Short();
+    item.x = r.Short();
+    item.y = r.Short();
+    item.cx = r.Short();
+    item.cy = r.Short();
     item.id = t.extended ? int(int32_t(r.Dword())) : int16_t(r.Word());
     item.className = ClassName(r.StringOrOrdinal());
     item.text = r.StringOrOrdinal();

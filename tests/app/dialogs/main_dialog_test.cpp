@@ -2,9 +2,8 @@
 // the test's thread while a script thread plays the user: it finds the windows, presses their
 // buttons, answers the message boxes and the folder browser, and finally leaves the dialog, so
 // the modal loop ends by itself (CloseEverything when a step went wrong).
-#include <gtest/gtest.h>
-
 #include <windows.h>
+#include <gtest/gtest.h>
 #include <shlobj.h>
 
 #include <string>
@@ -154,7 +153,10 @@ TEST(MainDialog, SelectTargetTakesFoldersAndDriveRootsAndIgnoresTheRest) {
     EXPECT_STREQ("", dlg.m_szTargetPath);
 
     // Columns: the folder chosen, the target it gives. Each replaces the one before.
-    const struct { const char* chosen; const char* target; } choices[] = {
+    const struct {
+      const char* chosen;
+      const char* target;
+    } choices[] = {
         {"C:\\windows", "C:\\windows"},
         {"C:\\", "C:\\"},  // a drive root: three characters, accepted
         {"C:\\windows\\system32", "C:\\windows\\system32"},
@@ -171,7 +173,8 @@ TEST(MainDialog, SelectTargetTakesFoldersAndDriveRootsAndIgnoresTheRest) {
     // The rest of the target buffer is zeros.
     size_t length = strlen(dlg.m_szTargetPath);
     bool zeros = true;
-    for (size_t i = length; i < sizeof dlg.m_szTargetPath; ++i) zeros = zeros && dlg.m_szTargetPath[i] == 0;
+    for (size_t i = length; i < sizeof dlg.m_szTargetPath; ++i)
+      zeros = zeros && dlg.m_szTargetPath[i] == 0;
     EXPECT_TRUE(zeros);
 
     Leave(main);
@@ -189,11 +192,18 @@ TEST(MainDialog, ExitEscapeAndTheCloseBoxAskFirst) {
     GetGUIThreadInfo(GetWindowThreadProcessId(main, nullptr), &gui);
     EXPECT_EQ(GetDlgItem(main, IDCANCEL), gui.hwndFocus) << "Exit has the first focus";
     // Columns: how the user leaves. Each is answered No, which keeps the dialog.
-    const struct { const char* way; std::function<void()> leave; } ways[] = {
+    const struct {
+      const char* way;
+      std::function<void()> leave;
+    } ways[] = {
         // Enter presses the focused button, not the template's last default one.
-        {"Enter on Exit", [&] { PostMessageA(GetDlgItem(main, IDCANCEL), WM_KEYDOWN, VK_RETURN, 0x001C0001); }},
+        {"Enter on Exit",
+         [&] { PostMessageA(GetDlgItem(main, IDCANCEL), WM_KEYDOWN, VK_RETURN, 0x001C0001); }},
         {"Exit", [&] { Click(GetDlgItem(main, IDCANCEL)); }},
-        {"Escape", [&] { PostMessageA(GetDlgItem(main, IDC_SELECT_TARGET), WM_KEYDOWN, VK_ESCAPE, 0x00010001); }},
+        {"Escape",
+         [&] {
+           PostMessageA(GetDlgItem(main, IDC_SELECT_TARGET), WM_KEYDOWN, VK_ESCAPE, 0x00010001);
+         }},
         {"close box", [&] { PostMessageA(main, WM_SYSCOMMAND, SC_CLOSE, 0); }},
         {"close message", [&] { PostMessageA(main, WM_CLOSE, 0, 0); }},
     };
@@ -250,7 +260,8 @@ TEST(AboutBox, OpensFromTheSystemMenuWithAFreshLinkEveryTime) {
       HWND about = WaitForDialog(kAboutCaption, 5000);
       ASSERT_NE(nullptr, about) << "command " << command;
       EXPECT_FALSE(IsWindowEnabled(main)) << "the main dialog takes no input meanwhile";
-      EXPECT_EQ("Win32.Quelder.A@mm & Win32.Quelder.B@mm removal", WindowDriver::Text(GetWindow(about, GW_CHILD)));
+      EXPECT_EQ("Win32.Quelder.A@mm & Win32.Quelder.B@mm removal",
+                WindowDriver::Text(GetWindow(about, GW_CHILD)));
       CHyperLink* link = AboutLink(about);
       ASSERT_NE(nullptr, link) << "control 1002 is a CHyperLink";
       EXPECT_EQ(0, link->m_bLinkVisited) << "command " << command;
@@ -270,7 +281,8 @@ TEST(AboutBox, OpensFromTheSystemMenuWithAFreshLinkEveryTime) {
       EXPECT_EQ(RGB(128, 0, 128), LinkColour(about));
       Click(GetDlgItem(about, IDOK));
       EXPECT_TRUE(WaitUntil([&] { return !IsWindow(about); }, 5000));
-      EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(main) != FALSE; }, 3000)) << "usable again";
+      EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(main) != FALSE; }, 3000))
+          << "usable again";
     }
 
     // Other system commands are the system's: 0x0020 opens nothing, SC_CLOSE asks to exit.
@@ -322,7 +334,10 @@ bool FindCaptionPart(HWND w, LRESULT part, POINT* at) {
 }
 
 // The popup menu window ("#32768") that a menu opens, when it is shown.
-bool MenuIsOpen() { return FindWindowA("#32768", nullptr) != nullptr && IsWindowVisible(FindWindowA("#32768", nullptr)); }
+bool MenuIsOpen() {
+  return FindWindowA("#32768", nullptr) != nullptr &&
+         IsWindowVisible(FindWindowA("#32768", nullptr));
+}
 
 TEST(AboutBox, OpensFromTheSystemMenuOfTheDrawnFrame) {
   CCleanDlg dlg;
@@ -339,7 +354,8 @@ TEST(AboutBox, OpensFromTheSystemMenuOfTheDrawnFrame) {
     bool captionColour = false;
     for (int x = icon.x; x < close.x && !captionColour; ++x) {
       COLORREF c = GetPixel(screen, x, icon.y);
-      captionColour = c == GetSysColor(COLOR_ACTIVECAPTION) || c == GetSysColor(COLOR_INACTIVECAPTION) ||
+      captionColour = c == GetSysColor(COLOR_ACTIVECAPTION) ||
+                      c == GetSysColor(COLOR_INACTIVECAPTION) ||
                       c == GetSysColor(COLOR_GRADIENTACTIVECAPTION) ||
                       c == GetSysColor(COLOR_GRADIENTINACTIVECAPTION);
     }
@@ -348,8 +364,16 @@ TEST(AboutBox, OpensFromTheSystemMenuOfTheDrawnFrame) {
 
     // Columns: how the user opens the system menu; Up and Enter then choose the About item,
     // the last one (Wine puts an "About Wine" item of its own above ours: no mnemonic).
-    const struct { const char* way; std::function<void()> open; } ways[] = {
-        {"Alt+Space", [&] { Key(VK_MENU, true); Press(VK_SPACE); Key(VK_MENU, false); }},
+    const struct {
+      const char* way;
+      std::function<void()> open;
+    } ways[] = {
+        {"Alt+Space",
+         [&] {
+           Key(VK_MENU, true);
+           Press(VK_SPACE);
+           Key(VK_MENU, false);
+         }},
         {"a click on the caption's icon", [&] { ClickAt(icon); }},
     };
     for (const auto& w : ways) {
@@ -384,7 +408,8 @@ TEST(Application, RunsTheMainDialogAndEndsWithIt) {
     HWND main = WaitForDialog(kMainCaption);
     ASSERT_NE(nullptr, main);
     CWnd* mainWnd = theApp.m_pMainWnd;
-    EXPECT_TRUE(mainWnd != nullptr && mainWnd->m_hWnd == main) << "the dialog is the main window while it runs";
+    EXPECT_TRUE(mainWnd != nullptr && mainWnd->m_hWnd == main)
+        << "the dialog is the main window while it runs";
     EXPECT_NE(nullptr, dynamic_cast<CCleanDlg*>(mainWnd));
     Leave(main);
   });

@@ -1,10 +1,9 @@
 // The resources as built: both dialog templates control by control, read from the template and
 // checked again on the windows that a plain dialog procedure makes of them; the About item's
 // text, the icon and the version resource.
-#include <gtest/gtest.h>
-
 #include <windows.h>
 #include <commctrl.h>
+#include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
@@ -25,21 +24,26 @@ struct ControlRow {
 };
 
 const char kDetects[] =
-    "Detects and removes: Win32.Quelder.A@mm\n                                    Win32.Quelder.B@mm";
+    "Detects and removes: Win32.Quelder.A@mm\n                                    "
+    "Win32.Quelder.B@mm";
 
 // Columns: id, class, text, position and size in dialog units, style. In template order.
 const ControlRow kMainControls[] = {
-    {IDOK, "Button", "Sca&n", 249, 23, 54, 14, kChild | BS_DEFPUSHBUTTON | WS_TABSTOP | WS_DISABLED},
+    {IDOK, "Button", "Sca&n", 249, 23, 54, 14,
+     kChild | BS_DEFPUSHBUTTON | WS_TABSTOP | WS_DISABLED},
     {IDCANCEL, "Button", "&Exit", 249, 39, 54, 14, kChild | BS_PUSHBUTTON | WS_TABSTOP},
     {IDC_STATIC, "Static", kDetects, 7, 7, 197, 17, kChild | SS_LEFT | WS_GROUP},
-    {IDC_RESULTS, "SysListView32", "List1", 7, 100, 296, 63, kChild | LVS_REPORT | WS_BORDER | WS_TABSTOP},
+    {IDC_RESULTS, "SysListView32", "List1", 7, 100, 296, 63,
+     kChild | LVS_REPORT | WS_BORDER | WS_TABSTOP},
     {IDC_STATUS, "Static", "Static", 7, 87, 296, 8, kChild | SS_LEFT | WS_GROUP},
-    {IDC_STATIC, "Static", "For a complete protection against viruses please download Tesslor from:", 7, 44,
-     186, 16, kChild | SS_LEFT | WS_GROUP},
+    {IDC_STATIC, "Static",
+     "For a complete protection against viruses please download Tesslor from:", 7, 44, 186, 16,
+     kChild | SS_LEFT | WS_GROUP},
     {IDC_STATIC, "Static", "", 7, 37, 219, 1, kChild | SS_ETCHEDHORZ},
     {IDC_STATIC, "Static", "", 7, 80, 219, 1, kChild | SS_ETCHEDHORZ},
     {IDC_WEBLINK, "Static", "http://www.example.com/", 7, 65, 215, 8, kChild | SS_LEFT | WS_GROUP},
-    {IDC_SELECT_TARGET, "Button", "&Select Target", 249, 7, 54, 14, kChild | BS_DEFPUSHBUTTON | WS_TABSTOP},
+    {IDC_SELECT_TARGET, "Button", "&Select Target", 249, 7, 54, 14,
+     kChild | BS_DEFPUSHBUTTON | WS_TABSTOP},
 };
 
 const ControlRow kAboutControls[] = {
@@ -63,8 +67,8 @@ struct DialogRow {
 
 const DialogRow kDialogs[] = {
     {IDD_MAIN_DIALOG, true, "Quelder Detection & Clean", 310, 170,
-     WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, WS_EX_APPWINDOW, kMainControls,
-     sizeof kMainControls / sizeof kMainControls[0]},
+     WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, WS_EX_APPWINDOW,
+     kMainControls, sizeof kMainControls / sizeof kMainControls[0]},
     {IDD_ABOUTBOX, false, "About Quelder removal tool", 278, 55,
      WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0, kAboutControls,
      sizeof kAboutControls / sizeof kAboutControls[0]},
@@ -110,14 +114,17 @@ TEST(DialogTemplates, HoldEveryControlAsSpecified) {
   }
 }
 
-INT_PTR CALLBACK PlainDialogProc(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
+INT_PTR CALLBACK PlainDialogProc(HWND, UINT message, WPARAM, LPARAM) {
+  return message == WM_INITDIALOG;
+}
 
 TEST(DialogTemplates, MakeTheControlsWhereTheTemplatesSay) {
   INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_LISTVIEW_CLASSES};
   ASSERT_TRUE(InitCommonControlsEx(&icc));
   for (const DialogRow& d : kDialogs) {
     SCOPED_TRACE("template " + std::to_string(d.id));
-    HWND dlg = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(d.id), nullptr, PlainDialogProc, 0);
+    HWND dlg = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(d.id), nullptr,
+                                  PlainDialogProc, 0);
     ASSERT_NE(nullptr, dlg);
     char caption[128];
     GetWindowTextA(dlg, caption, sizeof caption);
@@ -183,7 +190,8 @@ TEST(Resources, AboutItemText) {
 }
 
 TEST(Resources, IconHasA16And32ImageOf16Colours) {
-  HRSRC res = FindResourceA(nullptr, MAKEINTRESOURCEA(IDR_MAINFRAME), MAKEINTRESOURCEA(14) /* RT_GROUP_ICON */);
+  HRSRC res = FindResourceA(nullptr, MAKEINTRESOURCEA(IDR_MAINFRAME),
+                            MAKEINTRESOURCEA(14) /* RT_GROUP_ICON */);
   ASSERT_NE(nullptr, res);
   const BYTE* dir = static_cast<const BYTE*>(LockResource(LoadResource(nullptr, res)));
   ASSERT_GE(SizeofResource(nullptr, res), 6u + 2 * 14);
@@ -196,8 +204,8 @@ TEST(Resources, IconHasA16And32ImageOf16Colours) {
     EXPECT_EQ(4, e[6] | e[7] << 8);
   }
   for (int size : {16, 32}) {
-    HICON icon = static_cast<HICON>(LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDR_MAINFRAME),
-                                               IMAGE_ICON, size, size, 0));
+    HICON icon = static_cast<HICON>(LoadImageA(
+        GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDR_MAINFRAME), IMAGE_ICON, size, size, 0));
     EXPECT_NE(nullptr, icon) << size;
     if (icon) DestroyIcon(icon);
   }
@@ -219,13 +227,22 @@ std::string VersionString(const std::string& name) {
 
 TEST(Resources, VersionStrings) {
   // Columns: entry, its text.
-  const struct { const char* name; const char* value; } rows[] = {
-      {"FileDescription", "Anti Win32.Quelder.A@mm"}, {"ProductName", "Win32.Quelder.A@mm removal"},
-      {"FileVersion", "1, 0, 0, 1"},                  {"ProductVersion", "1, 0, 0, 1"},
-      {"InternalName", "QuelderClean"},               {"OriginalFilename", "QuelderClean.exe"},
-      {"LegalCopyright", "Copyright (C) 2026"},       {"Comments", ""},
-      {"CompanyName", ""},                            {"LegalTrademarks", ""},
-      {"PrivateBuild", ""},                           {"SpecialBuild", ""},
+  const struct {
+    const char* name;
+    const char* value;
+  } rows[] = {
+      {"FileDescription", "Anti Win32.Quelder.A@mm"},
+      {"ProductName", "Win32.Quelder.A@mm removal"},
+      {"FileVersion", "1, 0, 0, 1"},
+      {"ProductVersion", "1, 0, 0, 1"},
+      {"InternalName", "QuelderClean"},
+      {"OriginalFilename", "QuelderClean.exe"},
+      {"LegalCopyright", "Copyright (C) 2026"},
+      {"Comments", ""},
+      {"CompanyName", ""},
+      {"LegalTrademarks", ""},
+      {"PrivateBuild", ""},
+      {"SpecialBuild", ""},
   };
   for (const auto& r : rows) EXPECT_EQ(r.value, VersionString(r.name)) << r.name;
 

@@ -16,7 +16,8 @@ inline bool SaveScreenshot(HWND w, const std::string& name) {
   const std::string dir = ".";
 #endif
   CreateDirectoryA(dir.c_str(), nullptr);
-  RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
+  RedrawWindow(w, nullptr, nullptr,
+               RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
   Sleep(300);
   RECT r;
   GetWindowRect(w, &r);
@@ -49,7 +50,8 @@ inline bool SaveScreenshot(HWND w, const std::string& name) {
     FILE* f = std::fopen((dir + "\\" + name + ".bmp").c_str(), "wb");
     ok = f != nullptr;
     if (f) {
-      ok = std::fwrite(&file, sizeof file, 1, f) == 1 && std::fwrite(&info.bmiHeader, sizeof info.bmiHeader, 1, f) == 1 &&
+      ok = std::fwrite(&file, sizeof file, 1, f) == 1 &&
+           std::fwrite(&info.bmiHeader, sizeof info.bmiHeader, 1, f) == 1 &&
            std::fwrite(bits, 1, size, f) == size;
       ok = std::fclose(f) == 0 && ok;
     }

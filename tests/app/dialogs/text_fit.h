@@ -29,7 +29,8 @@ inline TextFit MeasureTextFit(HWND control) {
   HDC screen = GetDC(nullptr);
   HDC dc = CreateCompatibleDC(screen);
   ReleaseDC(nullptr, screen);
-  HGDIOBJ oldFont = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0)));
+  HGDIOBJ oldFont =
+      SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0)));
 
   RECT one = {0, 0, 0, 0};
   DrawTextA(dc, text, length, &one, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
@@ -60,7 +61,8 @@ inline TextFit MeasureTextFit(HWND control) {
     const DWORD* pixels = static_cast<const DWORD*>(bits);
     for (int y = 0; y < height; ++y)
       for (int x = 0; x < width; ++x)
-        if ((pixels[y * width + x] & 0xFFFFFF) != 0xFFFFFF && x + 1 > fit.inkWidth) fit.inkWidth = x + 1;
+        if ((pixels[y * width + x] & 0xFFFFFF) != 0xFFFFFF && x + 1 > fit.inkWidth)
+          fit.inkWidth = x + 1;
     SelectObject(dc, oldBitmap);
     DeleteObject(bitmap);
   }
@@ -71,6 +73,6 @@ inline TextFit MeasureTextFit(HWND control) {
 
 // For a failure message: "ink 120 of 118 px, 2 lines".
 inline std::string Describe(const TextFit& fit) {
-  return "ink " + std::to_string(fit.inkWidth) + " of " + std::to_string(fit.clientWidth) + " px, " +
-         std::to_string(fit.lines) + " line(s)";
+  return "ink " + std::to_string(fit.inkWidth) + " of " + std::to_string(fit.clientWidth) +
+         " px, " + std::to_string(fit.lines) + " line(s)";
 }

@@ -142,7 +142,9 @@ inline void CloseEverything(HWND main) {
     for (HWND w : OwnDialogs()) {
       if (w == main) continue;
       others = true;
-      WindowDriver::Press(w, GetDlgItem(w, IDNO) ? IDNO : GetDlgItem(w, IDCANCEL) ? IDCANCEL : IDOK);
+      WindowDriver::Press(w, GetDlgItem(w, IDNO)       ? IDNO
+                             : GetDlgItem(w, IDCANCEL) ? IDCANCEL
+                                                       : IDOK);
     }
     if (!others) break;
     Sleep(100);
@@ -151,4 +153,3 @@ inline void CloseEverything(HWND main) {
   WindowDriver::Press(main, IDCANCEL);
   if (HWND box = WaitForDialog("Information", 3000)) WindowDriver::Press(box, IDYES);
 }
-

@@ -75,7 +75,8 @@ class DialogTemplate {
   }
   void PutShort(short v) { words_.push_back(static_cast<WORD>(v)); }
   void PutText(const char* text) {
-    for (const char* p = text ? text : ""; *p; ++p) words_.push_back(static_cast<unsigned char>(*p));
+    for (const char* p = text ? text : ""; *p; ++p)
+      words_.push_back(static_cast<unsigned char>(*p));
     words_.push_back(0);
   }
   void AlignDword() {

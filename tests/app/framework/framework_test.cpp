@@ -1,12 +1,13 @@
 // The dialog layer under Wine: message maps, attachment by DDX_Control, reflection of the
 // colour query, the modal loop (pre-translation, nested loops, end values), the application
 // object's command map, worker threads and the list view wrapper; Enter and the default frame.
+#include "framework/framework.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "framework/framework.h"
 #include "tests/app/framework/dialog_template.h"
 #include "tests/app/framework/test_dialog.h"
 
@@ -26,8 +27,8 @@ DialogTemplate MakeTemplate(DWORD extraStyle = 0) {
       .Add(IDC_PUSH, DialogTemplate::kButton, "Push", BS_PUSHBUTTON | WS_TABSTOP, 160, 41, 50, 14)
       .Add(IDC_TEXT, DialogTemplate::kStatic, "Static", SS_LEFT, 7, 7, 140, 8)
       .Add(IDC_PLAIN, DialogTemplate::kStatic, "Plain", SS_LEFT, 7, 20, 140, 8)
-      .AddNamed(IDC_LIST, "SysListView32", "List1", LVS_REPORT | WS_BORDER | WS_TABSTOP, 7, 40,
-                140, 70);
+      .AddNamed(IDC_LIST, "SysListView32", "List1", LVS_REPORT | WS_BORDER | WS_TABSTOP, 7, 40, 140,
+                70);
   return t;
 }
 
@@ -69,13 +70,15 @@ TEST(MessageMap, RoutesEachEntryToItsHandlerAndTheRestToTheBase) {
 
   dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PUSH, BN_CLICKED), reinterpret_cast<LPARAM>(hPush));
   EXPECT_EQ(dlg.m_nPushClicks, 1);
-  dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PUSH, BN_DOUBLECLICKED), reinterpret_cast<LPARAM>(hPush));
+  dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PUSH, BN_DOUBLECLICKED),
+                  reinterpret_cast<LPARAM>(hPush));
   EXPECT_EQ(dlg.m_nPushClicks, 1) << "another notification code is not a click";
   ::SendMessageA(hPush, BM_CLICK, 0, 0);  // the button itself notifies its parent
   PumpPending();
   EXPECT_EQ(dlg.m_nPushClicks, 2);
 
-  EXPECT_EQ(dlg.SendMessage(WM_TEST_ECHO, 2, 3), 5) << "a base map's entry, result through the dialog";
+  EXPECT_EQ(dlg.SendMessage(WM_TEST_ECHO, 2, 3), 5)
+      << "a base map's entry, result through the dialog";
   EXPECT_EQ(dlg.SendMessage(WM_TEST_DERIVED), 99);
   EXPECT_EQ(dlg.SendMessage(WM_APP + 40), 0) << "no entry: the dialog manager's default";
   dlg.DestroyWindow();
@@ -165,7 +168,7 @@ TEST(DataExchange, DdxControlSubclassesOnceAndRunsPreSubclassWindowFirst) {
   char text[64] = "";
   ::GetWindowTextA(hText, text, sizeof text);
   EXPECT_STREQ(text, "from the member") << "DDX_Text towards the control; the static's own "
-                                            "processing still answers WM_GETTEXT";
+                                           "processing still answers WM_GETTEXT";
 
   EXPECT_TRUE(dlg.UpdateData(FALSE));
   EXPECT_EQ(dlg.m_stText.m_nPreSubclassCalls, 1) << "a second exchange does not attach again";
@@ -332,7 +335,8 @@ class CNestingDialog : public CTestDialog {
 
   class CInner : public CTestDialog {
    public:
-    CInner(const DialogTemplate& t, CNestingDialog* pOuter) : CTestDialog(t, pOuter), m_pOuter(pOuter) {}
+    CInner(const DialogTemplate& t, CNestingDialog* pOuter)
+        : CTestDialog(t, pOuter), m_pOuter(pOuter) {}
     void OnStarted() override {
       m_pOuter->m_bOwnerDisabledInside = !::IsWindowEnabled(m_pOuter->m_hWnd);
       PostMessage(WM_TEST_END, 7);
@@ -420,18 +424,25 @@ TEST(ModalLoop, DefaultProcessingOfCloseCommandReachesOnCancel) {
 
 // ---- Enter and the default frame ----
 
-enum : WORD { IDC_FIRST_DEFAULT = 1010, IDC_PLAIN_PUSH = 1011, IDC_EDIT = 1012, IDC_LAST_DEFAULT = 1013 };
+enum : WORD {
+  IDC_FIRST_DEFAULT = 1010,
+  IDC_PLAIN_PUSH = 1011,
+  IDC_EDIT = 1012,
+  IDC_LAST_DEFAULT = 1013
+};
 const UINT WM_TEST_STEP = WM_APP + 6;  // wParam: index of the focus step to take
 
 // Like the tool's main dialog: two BS_DEFPUSHBUTTONs (the first disabled), a plain push button
 // that takes the first focus, and a control that is no button.
 DialogTemplate MakeTwoDefaultsTemplate() {
   DialogTemplate t(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 220, 80, "Enter test");
-  t.Add(IDC_FIRST_DEFAULT, DialogTemplate::kButton, "First", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_DISABLED,
-        160, 7, 50, 14)
-      .Add(IDC_PLAIN_PUSH, DialogTemplate::kButton, "Plain", BS_PUSHBUTTON | WS_TABSTOP, 160, 24, 50, 14)
+  t.Add(IDC_FIRST_DEFAULT, DialogTemplate::kButton, "First",
+        BS_DEFPUSHBUTTON | WS_TABSTOP | WS_DISABLED, 160, 7, 50, 14)
+      .Add(IDC_PLAIN_PUSH, DialogTemplate::kButton, "Plain", BS_PUSHBUTTON | WS_TABSTOP, 160, 24,
+           50, 14)
       .Add(IDC_EDIT, DialogTemplate::kEdit, "", ES_LEFT | WS_BORDER | WS_TABSTOP, 7, 7, 140, 12)
-      .Add(IDC_LAST_DEFAULT, DialogTemplate::kButton, "Last", BS_DEFPUSHBUTTON | WS_TABSTOP, 160, 41, 50, 14);
+      .Add(IDC_LAST_DEFAULT, DialogTemplate::kButton, "Last", BS_DEFPUSHBUTTON | WS_TABSTOP, 160,
+           41, 50, 14);
   return t;
 }
 
@@ -483,7 +494,9 @@ TEST(DefaultButton, EnterPressesTheFocusedPushButtonElseTheDefaultOne) {
   } cases[] = {
       {"first focus on a plain push button", {}, IDC_PLAIN_PUSH},
       {"focus set on the last default button", {IDC_LAST_DEFAULT}, IDC_LAST_DEFAULT},
-      {"focus back from the last to the plain button", {IDC_LAST_DEFAULT, IDC_PLAIN_PUSH}, IDC_PLAIN_PUSH},
+      {"focus back from the last to the plain button",
+       {IDC_LAST_DEFAULT, IDC_PLAIN_PUSH},
+       IDC_PLAIN_PUSH},
       {"focus on a control that is no button", {IDC_PLAIN_PUSH, IDC_EDIT}, IDC_LAST_DEFAULT},
   };
   for (const Case& c : cases) {

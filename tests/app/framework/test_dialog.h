@@ -40,8 +40,9 @@ class CTestDialog : public CDialog {
 };
 
 inline BEGIN_MESSAGE_MAP(CTestDialog, CDialog)
-  // LRESULT OnWatchdog(WPARAM id, LPARAM)
-  ON_MESSAGE(WM_TIMER, OnWatchdog)
-  // LRESULT OnTestEnd(WPARAM code, LPARAM)
-  ON_MESSAGE(WM_TEST_END, OnTestEnd)
-END_MESSAGE_MAP()
+    // LRESULT OnWatchdog(WPARAM id, LPARAM)
+    ON_MESSAGE(WM_TIMER, OnWatchdog)
+    // LRESULT OnTestEnd(WPARAM code, LPARAM)
+    ON_MESSAGE(WM_TEST_END, OnTestEnd)
+END_MESSAGE_MAP
+()

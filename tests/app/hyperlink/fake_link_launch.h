@@ -10,7 +10,10 @@ struct FakeLaunch {
   std::vector<std::string> targets;
   std::vector<int> showCommands;
   std::vector<int> reportedErrors;
-  void Reset(int newResult = 42) { *this = FakeLaunch(); result = newResult; }
+  void Reset(int newResult = 42) {
+    *this = FakeLaunch();
+    result = newResult;
+  }
 };
 
 extern FakeLaunch g_fakeLaunch;

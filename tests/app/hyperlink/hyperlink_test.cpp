@@ -1,11 +1,12 @@
 // The hyperlink control attached to a static of a dialog made in memory, driven by the messages
 // a user's mouse and keyboard produce, with the launching functions replaced by a double.
+#include "app/hyperlink/hyperlink.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "app/hyperlink/hyperlink.h"
 #include "tests/app/framework/dialog_template.h"
 #include "tests/app/framework/test_dialog.h"
 #include "tests/app/hyperlink/fake_link_launch.h"
@@ -267,9 +268,8 @@ TEST_F(HyperLinkTest, ColourChoiceUnderEachOption) {
     link.m_bHot = c.hot;
     link.m_bActive = c.active;
     link.m_bLinkVisited = c.visited;
-    EXPECT_EQ(dlg.QueryColour(), c.expected)
-        << "options " << c.options << " hot " << c.hot << " active " << c.active << " visited "
-        << c.visited;
+    EXPECT_EQ(dlg.QueryColour(), c.expected) << "options " << c.options << " hot " << c.hot
+                                             << " active " << c.active << " visited " << c.visited;
   }
   dlg.DestroyWindow();
 }
@@ -409,8 +409,8 @@ class CModalLinkDialog : public CLinkDialog {
   using CLinkDialog::CLinkDialog;
   void OnStarted() override {
     HWND hTip = m_linkWeb.m_tipCtrl.m_hWnd;
-    g_tipProc = reinterpret_cast<WNDPROC>(::SetWindowLongPtrA(
-        hTip, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&RecordingTipProc)));
+    g_tipProc = reinterpret_cast<WNDPROC>(
+        ::SetWindowLongPtrA(hTip, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&RecordingTipProc)));
     HWND hLink = Link();
     ::PostMessageA(hLink, WM_MOUSEMOVE, 0, MAKELPARAM(2, 2));
     ::PostMessageA(hLink, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));

@@ -1,10 +1,10 @@
 // The pure parts of link launching: the fallback command line and the failure texts.
+#include "app/hyperlink/link_command.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
-
-#include "app/hyperlink/link_command.h"
 
 namespace {
 
@@ -29,7 +29,8 @@ const CommandCase kCommandCases[] = {
 TEST(BuildOpenCommand, CutsAtThePlaceholderAndAppendsTheTarget) {
   for (const CommandCase& c : kCommandCases) {
     char out[LINK_COMMAND_SIZE];
-    ASSERT_TRUE(BuildOpenCommand(c.openCommand, "http://www.example.com/", out, sizeof out)) << c.openCommand;
+    ASSERT_TRUE(BuildOpenCommand(c.openCommand, "http://www.example.com/", out, sizeof out))
+        << c.openCommand;
     EXPECT_STREQ(c.expected, out) << "open command: " << c.openCommand;
   }
 }
@@ -69,7 +70,9 @@ const ErrorCase kErrorCases[] = {
     {27, "The filename association is\nincomplete or invalid."},
     {28, "The DDE transaction could not\nbe completed because the request timed out."},
     {29, "The DDE transaction failed."},
-    {30, "The DDE transaction could not\nbe completed because other DDE transactions\nwere being processed."},
+    {30,
+     "The DDE transaction could not\nbe completed because other DDE transactions\nwere being "
+     "processed."},
     {31, "There is no application associated\nwith the given filename extension."},
     {32, "The specified dynamic-link library was not found."},
     {1, "Unknown Error (1) occurred."},
@@ -79,7 +82,8 @@ const ErrorCase kErrorCases[] = {
 
 TEST(LaunchErrorMessage, WordsEveryCode) {
   for (const ErrorCase& c : kErrorCases)
-    EXPECT_EQ(std::string("Can't open link:\n\n") + c.reason, LaunchErrorMessage(c.code)) << "code " << c.code;
+    EXPECT_EQ(std::string("Can't open link:\n\n") + c.reason, LaunchErrorMessage(c.code))
+        << "code " << c.code;
 }
 
 }  // namespace

@@ -1,16 +1,16 @@
 // Link launching against the shell and the registry of the test prefix. The tests register a
 // recorder program as the open command of ".htm" files, so that a launch that falls back to
 // the association leaves its command line in a file; everything set is restored afterwards.
-#include <gtest/gtest.h>
+#include "app/hyperlink/link_launch.h"
 
 #include <windows.h>
+#include <gtest/gtest.h>
 #include <shlwapi.h>
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "app/hyperlink/link_launch.h"
 #include "framework/win_app.h"
 #include "tests/app/dialogs/window_driver.h"
 
@@ -41,9 +41,11 @@ std::string InTempFolder(const char* name) {
 
 void SetDefaultValue(HKEY root, const std::string& key, const std::string& value) {
   HKEY k;
-  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(root, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &k, nullptr));
-  ASSERT_EQ(ERROR_SUCCESS, RegSetValueExA(k, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                                          DWORD(value.size() + 1)));
+  ASSERT_EQ(ERROR_SUCCESS,
+            RegCreateKeyExA(root, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &k, nullptr));
+  ASSERT_EQ(ERROR_SUCCESS,
+            RegSetValueExA(k, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                           DWORD(value.size() + 1)));
   RegCloseKey(k);
 }
 
@@ -134,7 +136,8 @@ TEST_F(LinkLaunch, OpensWithTheShellFirst) {
 }
 
 TEST_F(LinkLaunch, ReturnsTheShellsCodeWithoutAnOpenCommand) {
-  int shell = int(INT_PTR(ShellExecuteA(nullptr, "open", kUnknownTarget, nullptr, nullptr, SW_SHOW)));
+  int shell =
+      int(INT_PTR(ShellExecuteA(nullptr, "open", kUnknownTarget, nullptr, nullptr, SW_SHOW)));
   ASSERT_LE(shell, 32);
   // A class without an open command, an empty class name, and a class whose command is empty.
   SetDefaultValue(HKEY_CLASSES_ROOT, ".htm", kTestClass);
@@ -161,7 +164,8 @@ TEST_F(LinkLaunch, ReadKeyDefaultValueCopiesOnlyDefinedText) {
   char value[MAX_PATH];
   std::strcpy(value, "untouched");
   // A missing key: its status, and the output stays as it was.
-  EXPECT_EQ(ERROR_FILE_NOT_FOUND, ReadKeyDefaultValue(HKEY_CURRENT_USER, "Software\\QcTest.NoSuchKey", value));
+  EXPECT_EQ(ERROR_FILE_NOT_FOUND,
+            ReadKeyDefaultValue(HKEY_CURRENT_USER, "Software\\QcTest.NoSuchKey", value));
   EXPECT_STREQ("untouched", value);
 
   std::string key = kTestKey;
@@ -180,8 +184,8 @@ TEST_F(LinkLaunch, ReadKeyDefaultValueCopiesOnlyDefinedText) {
 
   // A key whose default value was never set: no text is made up.
   HKEY k;
-  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, (key + "\\unset").c_str(), 0, nullptr, 0,
-                                           KEY_SET_VALUE, nullptr, &k, nullptr));
+  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, (key + "\\unset").c_str(), 0, nullptr,
+                                           0, KEY_SET_VALUE, nullptr, &k, nullptr));
   RegCloseKey(k);
   LONG status = ReadKeyDefaultValue(HKEY_CURRENT_USER, (key + "\\unset").c_str(), value);
   if (status == ERROR_SUCCESS) {

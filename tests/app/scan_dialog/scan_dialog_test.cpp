@@ -2,10 +2,9 @@
 // thread while a script thread plays the user: it starts the run, watches the buttons, the
 // focus and the status line, answers the boxes and reads the rows back from the list. The
 // dialog's thread logs what it was asked to do to the status line and the two run buttons.
-#include <gtest/gtest.h>
-
 #include <windows.h>
 #include <commctrl.h>
+#include <gtest/gtest.h>
 #include <shlobj.h>
 
 #include <algorithm>
@@ -67,7 +66,9 @@ class PendingMovesKept {
  private:
   static constexpr char kKey[] = "SYSTEM\\CurrentControlSet\\Control\\Session Manager";
   static constexpr char kValue[] = "PendingFileRenameOperations";
-  bool Open(REGSAM access) { return RegOpenKeyExA(HKEY_LOCAL_MACHINE, kKey, 0, access, &key_) == ERROR_SUCCESS; }
+  bool Open(REGSAM access) {
+    return RegOpenKeyExA(HKEY_LOCAL_MACHINE, kKey, 0, access, &key_) == ERROR_SUCCESS;
+  }
   HKEY key_ = nullptr;
   bool had_ = false;
   DWORD type_ = REG_MULTI_SZ;
@@ -85,7 +86,8 @@ std::vector<ScanCase> Cases() {
   const DWORD kReadOnlyHidden = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN;
   return {
       {"clean files and files that are no image",
-       {{"clean.exe", SampleKind::kCleanImage}, {"notes.txt", SampleKind::kNotAnImage},
+       {{"clean.exe", SampleKind::kCleanImage},
+        {"notes.txt", SampleKind::kNotAnImage},
         {"data.dll", SampleKind::kNotAnImage}}},
       {"variant A", {{"a.exe", SampleKind::kVariantA}, {"clean.exe", SampleKind::kCleanImage}}},
       {"variant B", {{"b.exe", SampleKind::kVariantB}, {"clean.exe", SampleKind::kCleanImage}}},
@@ -98,7 +100,8 @@ std::vector<ScanCase> Cases() {
         {"lockedBoth.exe", SampleKind::kBothVariants, Hold::kLocked}}},
       {"read-only, hidden and system files are repaired",
        {{"ro.exe", SampleKind::kVariantA, Hold::kNone, kReadOnlyHidden},
-        {"rosys.exe", SampleKind::kVariantB, Hold::kNone, kReadOnlyHidden | FILE_ATTRIBUTE_SYSTEM}}},
+        {"rosys.exe", SampleKind::kVariantB, Hold::kNone,
+         kReadOnlyHidden | FILE_ATTRIBUTE_SYSTEM}}},
       {"nested folders",
        {{"m.exe", SampleKind::kVariantA},
         {"sub\\b.exe", SampleKind::kVariantB},
@@ -211,16 +214,19 @@ TEST(ScanDialog, ScansPlantedTrees) {
       SCOPED_TRACE(f.spec.name);
       std::vector<uint8_t> now;
       ASSERT_TRUE(testfs::ReadAll(f.path, &now));
-      const bool infected = f.spec.kind != SampleKind::kCleanImage && f.spec.kind != SampleKind::kNotAnImage;
+      const bool infected =
+          f.spec.kind != SampleKind::kCleanImage && f.spec.kind != SampleKind::kNotAnImage;
       if (f.spec.hold == Hold::kNone) {
         EXPECT_EQ(-1, testfs::FirstDifference(f.sample.afterOneCheck, now)) << "repaired in place";
       } else {
-        EXPECT_EQ(-1, testfs::FirstDifference(f.sample.bytes, now)) << "a held file is never changed";
+        EXPECT_EQ(-1, testfs::FirstDifference(f.sample.bytes, now))
+            << "a held file is never changed";
       }
       if (f.spec.hold == Hold::kLocked && infected) {
         std::vector<uint8_t> copy;
         ASSERT_TRUE(testfs::ReadAll(f.path + ".tmp", &copy)) << "no repaired copy";
-        EXPECT_EQ(-1, testfs::FirstDifference(f.sample.repaired, copy)) << "the copy is repaired of all";
+        EXPECT_EQ(-1, testfs::FirstDifference(f.sample.repaired, copy))
+            << "the copy is repaired of all";
       } else {
         EXPECT_FALSE(testfs::Exists(f.path + ".tmp"));
       }
@@ -233,7 +239,8 @@ std::vector<FileSpec> LargeTree(int count, int infectedEvery) {
   std::vector<FileSpec> specs;
   for (int i = 0; i < count; ++i) {
     const bool infected = i % infectedEvery == infectedEvery / 2;
-    specs.push_back({"f" + std::to_string(1000 + i) + ".exe", infected ? SampleKind::kVariantA : SampleKind::kCleanImage});
+    specs.push_back({"f" + std::to_string(1000 + i) + ".exe",
+                     infected ? SampleKind::kVariantA : SampleKind::kCleanImage});
   }
   return specs;
 }
@@ -246,7 +253,9 @@ int InfectedCount(const Tree& tree) {
 
 // True once the status line names a file of the tree: the shell restart is over, the walk
 // is under way.
-bool Walking(HWND main, const Tree& tree) { return StatusLine(main).rfind(tree.root() + "\\", 0) == 0; }
+bool Walking(HWND main, const Tree& tree) {
+  return StatusLine(main).rfind(tree.root() + "\\", 0) == 0;
+}
 
 TEST(ScanDialog, ASecondPressDuringARunStartsNothing) {
   Tree tree(LargeTree(1000, 250));
@@ -311,11 +320,13 @@ void ChooseFolder(HWND browser, const std::string& folder) {
   } else {
     HWND tree = FindWindowExA(browser, nullptr, "SysTreeView32", nullptr);
     const std::string name = folder.substr(folder.rfind('\\') + 1);
-    WaitUntil([&] {
-      SendMessageA(browser, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(folder.c_str()));
-      Sleep(100);
-      return lstrcmpiA(SelectedItemText(tree).c_str(), name.c_str()) == 0;
-    }, 5000);
+    WaitUntil(
+        [&] {
+          SendMessageA(browser, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(folder.c_str()));
+          Sleep(100);
+          return lstrcmpiA(SelectedItemText(tree).c_str(), name.c_str()) == 0;
+        },
+        5000);
   }
   Sleep(100);
   WindowDriver::Press(browser, IDOK);
@@ -341,7 +352,8 @@ TEST(ScanDialog, TwoRunsChosenInTheBrowserKeepTheFirstRowsBelow) {
       });
       ASSERT_NE(nullptr, browser) << "no folder browser";
       ChooseFolder(browser, tree->root());
-      ASSERT_TRUE(WaitUntil([&] { return lstrcmpiA(dlg.m_szTargetPath, tree->root().c_str()) == 0; }, 3000))
+      ASSERT_TRUE(
+          WaitUntil([&] { return lstrcmpiA(dlg.m_szTargetPath, tree->root().c_str()) == 0; }, 3000))
           << "chose " << tree->root() << ", target is " << dlg.m_szTargetPath;
       ASSERT_TRUE(WaitUntil([&] { return Enabled(Button(main, IDOK)); }, 3000));
       Click(Button(main, IDOK));
@@ -379,7 +391,8 @@ TEST(ScanKeyboard, EscapeAsksDuringARunAndTheFocusComesBack) {
     ASSERT_EQ(scan, FocusOf(main));
     PostMessageA(scan, WM_KEYDOWN, VK_RETURN, 0x001C0001);
     PostMessageA(scan, WM_KEYUP, VK_RETURN, 0xC01C0001);
-    ASSERT_TRUE(WaitUntil([&] { return RunButtonsDisabled(main); }, 5000)) << "Enter did not start a run";
+    ASSERT_TRUE(WaitUntil([&] { return RunButtonsDisabled(main); }, 5000))
+        << "Enter did not start a run";
 
     HWND focus = FocusOf(main);
     ASSERT_NE(nullptr, focus) << "no control has the focus";
@@ -398,7 +411,8 @@ TEST(ScanKeyboard, EscapeAsksDuringARunAndTheFocusComesBack) {
       WaitUntil([&] { return IsGone(ask); });
     }
     box = AnswerClosingBox(main, 60000);
-    EXPECT_TRUE(WaitUntil([&] { return FocusOf(main) == scan; }, 3000)) << "the focus is on " << FocusOf(main);
+    EXPECT_TRUE(WaitUntil([&] { return FocusOf(main) == scan; }, 3000))
+        << "the focus is on " << FocusOf(main);
     rows = Rows(dlg);
     Leave(main);
   });
@@ -423,7 +437,8 @@ TEST(ScanDialog, ExitDuringARunEndsPromptlyAndCutsNoFileShort) {
     EnableScan(main);
     log.Clear();
     Click(Button(main, IDOK));
-    EXPECT_TRUE(WaitUntil([&] { return Walking(main, tree) && dlg.m_lcResults.GetItemCount() >= 4; }, 30000));
+    EXPECT_TRUE(WaitUntil(
+        [&] { return Walking(main, tree) && dlg.m_lcResults.GetItemCount() >= 4; }, 30000));
     Click(Button(main, IDCANCEL));
     HWND box = WaitForDialog("Information", 5000);
     ASSERT_NE(nullptr, box);
@@ -433,12 +448,14 @@ TEST(ScanDialog, ExitDuringARunEndsPromptlyAndCutsNoFileShort) {
   });
   const DWORD ended = GetTickCount();
   EXPECT_EQ(kExitQuestion, question);
-  EXPECT_LT(ended - answeredAt.load(), 5000u) << "DoModal returned " << ended - answeredAt.load() << " ms after Yes";
+  EXPECT_LT(ended - answeredAt.load(), 5000u)
+      << "DoModal returned " << ended - answeredAt.load() << " ms after Yes";
   EXPECT_EQ(1, dlg.m_bStop.load());
   EXPECT_TRUE(WaitUntil([&] { return CWinThread::GetObjectCount() == threadsBefore; }, 5000))
       << "the run's thread is still there";
   HWND late = WaitForDialog("Information", 1500);
-  EXPECT_EQ(nullptr, late) << "a closing box after the dialog ended: " << (late ? WindowDriver::MessageText(late) : "");
+  EXPECT_EQ(nullptr, late) << "a closing box after the dialog ended: "
+                           << (late ? WindowDriver::MessageText(late) : "");
   if (late) WindowDriver::Press(late, IDOK);
   EXPECT_EQ(0u, log.Count("status:System scan complete"));
   EXPECT_EQ(0u, log.Count("enable:1:1"));
@@ -451,7 +468,8 @@ TEST(ScanDialog, ExitDuringARunEndsPromptlyAndCutsNoFileShort) {
     if (now == f.sample.bytes) {
       ++untouched;
     } else {
-      EXPECT_EQ(-1, testfs::FirstDifference(f.sample.repaired, now)) << f.spec.name << " is cut short";
+      EXPECT_EQ(-1, testfs::FirstDifference(f.sample.repaired, now))
+          << f.spec.name << " is cut short";
       ++repaired;
     }
   }

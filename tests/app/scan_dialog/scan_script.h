@@ -3,9 +3,8 @@
 // list, and a script that plays the user through one run while the dialog runs modally.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <windows.h>
+#include <gtest/gtest.h>
 #include <tlhelp32.h>
 
 #include <functional>
@@ -62,14 +61,16 @@ class Tree {
       root_ = root;
     }
     for (const FileSpec& spec : specs) {
-      for (size_t at = spec.name.find('\\'); at != std::string::npos; at = spec.name.find('\\', at + 1))
+      for (size_t at = spec.name.find('\\'); at != std::string::npos;
+           at = spec.name.find('\\', at + 1))
         CreateDirectoryA(File(spec.name.substr(0, at)).c_str(), nullptr);
       if (spec.name.back() == '\\') continue;
       PlantedFile file{spec, File(spec.name), SampleOf(spec.kind)};
       ok_ = testfs::WriteAll(file.path, file.sample.bytes) && ok_;
       if (spec.attributes != 0) ok_ = testfs::SetTestAttributes(file.path, spec.attributes) && ok_;
       if (spec.hold != Hold::kNone) {
-        holders_.push_back(std::make_unique<testfs::FileHolder>(file.path, spec.hold == Hold::kLocked));
+        holders_.push_back(
+            std::make_unique<testfs::FileHolder>(file.path, spec.hold == Hold::kLocked));
         ok_ = holders_.back()->holding() && ok_;
       }
       files_.push_back(std::move(file));
@@ -138,7 +139,8 @@ inline void EndRestartedShells() {
   PROCESSENTRY32 entry = {};
   entry.dwSize = sizeof entry;
   for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
-    if (entry.th32ParentProcessID != GetCurrentProcessId() || lstrcmpiA(entry.szExeFile, "explorer.exe") != 0)
+    if (entry.th32ParentProcessID != GetCurrentProcessId() ||
+        lstrcmpiA(entry.szExeFile, "explorer.exe") != 0)
       continue;
     if (HANDLE shell = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, entry.th32ProcessID)) {
       TerminateProcess(shell, 0);
@@ -230,7 +232,8 @@ class ControlLog {
 
  private:
   static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam) {
-    if (code == HC_ACTION && s_log != nullptr) s_log->Note(*reinterpret_cast<const CWPSTRUCT*>(lParam));
+    if (code == HC_ACTION && s_log != nullptr)
+      s_log->Note(*reinterpret_cast<const CWPSTRUCT*>(lParam));
     return CallNextHookEx(nullptr, code, wParam, lParam);
   }
   void Note(const CWPSTRUCT& m) {
@@ -239,7 +242,8 @@ class ControlLog {
       event = std::string("status:") + (m.lParam ? reinterpret_cast<const char*>(m.lParam) : "");
     } else if (m.message == WM_ENABLE && m.hwnd != nullptr &&
                (m.hwnd == dlg_.m_btnScan.m_hWnd ||
-                (dlg_.m_hWnd != nullptr && m.hwnd == ::GetDlgItem(dlg_.m_hWnd, IDC_SELECT_TARGET)))) {
+                (dlg_.m_hWnd != nullptr &&
+                 m.hwnd == ::GetDlgItem(dlg_.m_hWnd, IDC_SELECT_TARGET)))) {
       event = "enable:" + std::to_string(GetDlgCtrlID(m.hwnd)) + (m.wParam ? ":1" : ":0");
     } else {
       return;
@@ -286,7 +290,9 @@ inline HWND FocusOf(HWND main) {
   return info.hwndFocus;
 }
 
-inline std::string StatusLine(HWND main) { return WindowDriver::Text(GetDlgItem(main, IDC_STATUS)); }
+inline std::string StatusLine(HWND main) {
+  return WindowDriver::Text(GetDlgItem(main, IDC_STATUS));
+}
 
 // The run's closing box as the user meets it.
 struct ClosingBox {

@@ -1,7 +1,6 @@
 // CleanFileA: repair in place, correct to the byte, and the verdicts of every way it ends.
-#include "tests/engines/variant_a/variant_a_fixture.h"
-
 #include "platform/win32_api.h"
+#include "tests/engines/variant_a/variant_a_fixture.h"
 #include "tests/support/file_holder.h"
 
 using namespace variant_a_test;
@@ -65,8 +64,9 @@ TEST(CleanFileA, ZeroFillNeverGrowsTheFile) {
 TEST(CleanFileA, BodyEndingAtTheEndOfTheFile) {
   Sample s = MakeSample();
   s.image.bytes().resize(s.planted.bodyOffset + testpe::kVariantABodySize);
-  std::vector<uint8_t> expected = testpe::ExpectedRepairA(
-      s.image.bytes(), s.planted, 768, static_cast<uint32_t>(s.image.size()) - s.planted.bodyAreaOffset);
+  std::vector<uint8_t> expected =
+      testpe::ExpectedRepairA(s.image.bytes(), s.planted, 768,
+                              static_cast<uint32_t>(s.image.size()) - s.planted.bodyAreaOffset);
   std::vector<uint8_t> after;
   EXPECT_STREQ(VerdictName(CleanBytes(s.image.bytes(), &after)), "VERDICT_CLEANED");
   EXPECT_EQ(testfs::FirstDifference(after, expected), -1);
@@ -134,7 +134,7 @@ const UnrepairableCase kUnrepairable[] = {
        VariantAInfection inf = DefaultInfection();
        inf.bodyAreaRva = 0x300;  // below the lowest section: no section to measure by
        inf.bodyOffsetInArea = 0x10;
-       inf.callPosition = 500;   // keep the call clear of the body's first dwords
+       inf.callPosition = 500;  // keep the call clear of the body's first dwords
        s = MakeSample(inf);
      }},
     {"entry point in the header area",
@@ -150,7 +150,8 @@ TEST(CleanFileA, UnrepairableFilesAreLeftAsTheyWere) {
     Sample s = MakeSample();
     c.damage(s);
     std::vector<uint8_t> after;
-    EXPECT_STREQ(VerdictName(CleanBytes(s.image.bytes(), &after)), "VERDICT_CLEAN_FAILED") << c.name;
+    EXPECT_STREQ(VerdictName(CleanBytes(s.image.bytes(), &after)), "VERDICT_CLEAN_FAILED")
+        << c.name;
     EXPECT_EQ(testfs::FirstDifference(after, s.image.bytes()), -1) << c.name;
   }
 }

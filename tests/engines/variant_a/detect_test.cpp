@@ -36,21 +36,24 @@ struct DetectCase {
 };
 
 const DetectCase kDetectCases[] = {
-    {"call at window position 0", [](VariantAInfection& i, testpe::ImageLayout&) { i.callPosition = 0; }, true},
+    {"call at window position 0",
+     [](VariantAInfection& i, testpe::ImageLayout&) { i.callPosition = 0; }, true},
     {"call at 762, its address ends at 767",
      [](VariantAInfection& i, testpe::ImageLayout&) { i.callPosition = 762; }, true},
-    {"call at 763 is not tried", [](VariantAInfection& i, testpe::ImageLayout&) { i.callPosition = 763; },
-     false},
+    {"call at 763 is not tried",
+     [](VariantAInfection& i, testpe::ImageLayout&) { i.callPosition = 763; }, false},
     {"body at the last start position 32756",
      [](VariantAInfection& i, testpe::ImageLayout& s) {
        i.bodyOffsetInArea = 32756;
        s = testpe::TwoSectionLayout(0x1000, 0x10000);
-     }, true},
+     },
+     true},
     {"body at 32757 is beyond the search",
      [](VariantAInfection& i, testpe::ImageLayout& s) {
        i.bodyOffsetInArea = 32757;
        s = testpe::TwoSectionLayout(0x1000, 0x10000);
-     }, false},
+     },
+     false},
 };
 
 TEST(VariantADetect, PositionLimits) {

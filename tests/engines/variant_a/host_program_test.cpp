@@ -1,7 +1,6 @@
 // A real program of this build, infected with an inert variant A sample, repaired by
 // CleanFileA, runs again and prints its line.
 #include "tests/engines/variant_a/variant_a_fixture.h"
-
 #include "tests/support/run_program.h"
 
 using namespace variant_a_test;
@@ -45,18 +44,18 @@ TEST(VariantAHostProgram, RepairedProgramRunsAgain) {
   inf.bodyOffsetInArea = 7;
   testpe::PlantedA planted;
   ASSERT_TRUE(testpe::PlantVariantA(image, inf, &planted));
-  ASSERT_EQ(testfs::FirstDifference(std::vector<uint8_t>(planted.savedEntry.begin(),
-                                                         planted.savedEntry.begin() + 16),
-                                    std::vector<uint8_t>(original.begin() + planted.entryOffset,
-                                                         original.begin() + planted.entryOffset + 16)),
+  ASSERT_EQ(testfs::FirstDifference(
+                std::vector<uint8_t>(planted.savedEntry.begin(), planted.savedEntry.begin() + 16),
+                std::vector<uint8_t>(original.begin() + planted.entryOffset,
+                                     original.begin() + planted.entryOffset + 16)),
             -1);
 
   testfs::TempDir dir;
   const std::string path = dir.File("host.exe");
   ASSERT_TRUE(image.Save(path));
-  const std::vector<uint8_t> expected = testpe::ExpectedRepairA(
-      image.bytes(), planted, RestoreLength(image, planted.entryOffset),
-      body.rawOffset + body.rawSize - planted.bodyAreaOffset);
+  const std::vector<uint8_t> expected =
+      testpe::ExpectedRepairA(image.bytes(), planted, RestoreLength(image, planted.entryOffset),
+                              body.rawOffset + body.rawSize - planted.bodyAreaOffset);
 
   EXPECT_STREQ(VerdictName(CleanFileA(path.c_str())), "VERDICT_CLEANED");
   std::vector<uint8_t> after;

@@ -26,11 +26,29 @@ TEST(VariantAHostile, TruncatedAtEveryBoundary) {
   Sample s = MakeSample();
   const uint32_t nt = s.image.NtOffset();
   const uint32_t table = s.image.SectionTableOffset();
-  const uint32_t cuts[] = {0, 1, 2, 63, 64, 0x3C + 4, nt, nt + 4, nt + 247, nt + 248,
-                           table + 39, table + 40, table + 79, table + 80, kTextOffset,
-                           kTextOffset + 767, kTextOffset + 768, kDataOffset, kDataOffset + 3,
-                           kDataOffset + 4, s.planted.bodyAreaOffset + 8191,
-                           s.planted.bodyAreaOffset + 8192, s.planted.bodyOffset + 12,
+  const uint32_t cuts[] = {0,
+                           1,
+                           2,
+                           63,
+                           64,
+                           0x3C + 4,
+                           nt,
+                           nt + 4,
+                           nt + 247,
+                           nt + 248,
+                           table + 39,
+                           table + 40,
+                           table + 79,
+                           table + 80,
+                           kTextOffset,
+                           kTextOffset + 767,
+                           kTextOffset + 768,
+                           kDataOffset,
+                           kDataOffset + 3,
+                           kDataOffset + 4,
+                           s.planted.bodyAreaOffset + 8191,
+                           s.planted.bodyAreaOffset + 8192,
+                           s.planted.bodyOffset + 12,
                            s.planted.bodyOffset + testpe::kVariantABodySize - 1,
                            s.planted.bodyOffset + testpe::kVariantABodySize};
   for (uint32_t cut : cuts) {
@@ -38,7 +56,7 @@ TEST(VariantAHostile, TruncatedAtEveryBoundary) {
     int verdict = CleanAndCheckLength(bytes, "cut at " + std::to_string(cut));
     const bool bodyWhole = cut >= s.planted.bodyOffset + testpe::kVariantABodySize;
     const bool detectable = cut >= s.planted.bodyAreaOffset + 8192;
-    const int expected = bodyWhole ? VERDICT_CLEANED
+    const int expected = bodyWhole    ? VERDICT_CLEANED
                          : detectable ? VERDICT_CLEAN_FAILED
                                       : VERDICT_NOT_INFECTED;
     EXPECT_STREQ(VerdictName(verdict), VerdictName(expected)) << "cut at " << cut;
@@ -77,7 +95,8 @@ const HeaderDamage kDamage[] = {
          i.SetSection(k, d);
        }
      }},
-    {"image base above every address", [](PeImage& i) { i.SetLe32(i.OptionalOffset() + 28, 0xFFFF0000); }},
+    {"image base above every address",
+     [](PeImage& i) { i.SetLe32(i.OptionalOffset() + 28, 0xFFFF0000); }},
     {"entry point 0xFFFFFFFF", [](PeImage& i) { i.SetLe32(i.OptionalOffset() + 16, 0xFFFFFFFF); }},
 };
 
@@ -95,8 +114,8 @@ TEST(VariantAHostile, SixtyFiveThousandSections) {
   layout.lfanew = 0x40;
   layout.entryPointRva = 0x1000;
   for (uint32_t i = 0; i < 65535; ++i) {
-    layout.sections.push_back(testpe::SectionLayout{"s", 0x1000, 0x1000, 0x40 + 248 + 40 * 65535, 0x1000,
-                                                testpe::kScnCode});
+    layout.sections.push_back(testpe::SectionLayout{"s", 0x1000, 0x1000, 0x40 + 248 + 40 * 65535,
+                                                    0x1000, testpe::kScnCode});
   }
   std::vector<uint8_t> bytes = PeImage::Build(layout).bytes();
   CleanAndCheckLength(bytes, "65535 sections");

@@ -1,9 +1,10 @@
 // The section map: which headers it accepts, and where it maps RVAs.
+#include "engines/variant_a/section_map.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 
-#include "engines/variant_a/section_map.h"
 #include "tests/engines/variant_a/variant_a_fixture.h"
 #include "tests/support/pe_image.h"
 #include "tests/support/test_files.h"
@@ -33,20 +34,38 @@ const HeaderCase kHeaderCases[] = {
     {"valid", [](std::vector<uint8_t>&) {}, true},
     {"63 bytes", [](std::vector<uint8_t>& b) { b.resize(63); }, false},
     {"64 bytes only", [](std::vector<uint8_t>& b) { b.resize(64); }, false},
-    {"ZM accepted", [](std::vector<uint8_t>& b) { b[0] = 'Z'; b[1] = 'M'; }, true},
-    {"other magic", [](std::vector<uint8_t>& b) { b[0] = 'M'; b[1] = 'Y'; }, false},
+    {"ZM accepted",
+     [](std::vector<uint8_t>& b) {
+       b[0] = 'Z';
+       b[1] = 'M';
+     },
+     true},
+    {"other magic",
+     [](std::vector<uint8_t>& b) {
+       b[0] = 'M';
+       b[1] = 'Y';
+     },
+     false},
     {"e_lfanew at end of file",
      [](std::vector<uint8_t>& b) {
        uint32_t n = static_cast<uint32_t>(b.size());
-       b[0x3C] = static_cast<uint8_t>(n); b[0x3D] = static_cast<uint8_t>(n >> 8);
+       b[0x3C] = static_cast<uint8_t>(n);
+       b[0x3D] = static_cast<uint8_t>(n >> 8);
        b[0x3E] = b[0x3F] = 0;
-     }, false},
+     },
+     false},
     {"e_lfanew 2^31 - 16 (far past the end)",
-     [](std::vector<uint8_t>& b) { b[0x3C] = 0xF0; b[0x3D] = 0xFF; b[0x3E] = 0xFF; b[0x3F] = 0x7F; },
+     [](std::vector<uint8_t>& b) {
+       b[0x3C] = 0xF0;
+       b[0x3D] = 0xFF;
+       b[0x3E] = 0xFF;
+       b[0x3F] = 0x7F;
+     },
      false},
     {"PE headers cut at 247 bytes", [](std::vector<uint8_t>& b) { b.resize(0x80 + 247); }, false},
     {"bad PE signature", [](std::vector<uint8_t>& b) { b[0x81] = 'X'; }, false},
-    {"section table cut short", [](std::vector<uint8_t>& b) { b.resize(0x80 + 248 + 40 + 39); }, false},
+    {"section table cut short", [](std::vector<uint8_t>& b) { b.resize(0x80 + 248 + 40 + 39); },
+     false},
 };
 
 TEST(SectionMapHeaders, AcceptsOnlyCompleteHeaders) {
@@ -106,8 +125,8 @@ TEST(SectionMapHeaders, KeepsTheFirst64Sections) {
   ImageLayout layout;
   layout.lfanew = 0x40;
   for (uint32_t i = 0; i < 100; ++i) {
-    layout.sections.push_back(SectionLayout{"s", 0x10000 + 0x1000 * i, 0x1000, 0x2000, 0x100,
-                                        testpe::kScnData});
+    layout.sections.push_back(
+        SectionLayout{"s", 0x10000 + 0x1000 * i, 0x1000, 0x2000, 0x100, testpe::kScnData});
   }
   std::vector<uint8_t> bytes = PeImage::Build(layout).bytes();
   CSectionMap map;
@@ -135,7 +154,7 @@ TEST(SectionMapRva, MapsByRawExtentLastSectionWins) {
   layout.sections = {
       SectionLayout{"a", 0x1000, 0x3000, 0x400, 0x1000, testpe::kScnCode},
       SectionLayout{"b", 0x1800, 0x1000, 0x2000, 0x400, testpe::kScnData},  // overlaps a
-      SectionLayout{"c", 0x4000, 0x1000, 0x3000, 0, testpe::kScnData},     // no raw data
+      SectionLayout{"c", 0x4000, 0x1000, 0x3000, 0, testpe::kScnData},      // no raw data
   };
   layout.fileSize = 0x3000;
   CSectionMap map;
@@ -143,14 +162,10 @@ TEST(SectionMapRva, MapsByRawExtentLastSectionWins) {
   const uint32_t kUnchanged = 99;
   const MapCase cases[] = {
       {0x0FFF, 0x0FFF, kUnchanged},  // header area: one to one, index untouched
-      {0x0000, 0x0000, kUnchanged},
-      {0x1000, 0x0400, 0},
-      {0x17FF, 0x0BFF, 0},
-      {0x1800, 0x2000, 1},  // both hold it: the later one wins
-      {0x1BFF, 0x23FF, 1},
-      {0x1C00, 0x1000, 0},
-      {0x1FFF, 0x13FF, 0},
-      {0x2000, 0, kUnchanged},  // end of a's raw data: outside
+      {0x0000, 0x0000, kUnchanged}, {0x1000, 0x0400, 0},
+      {0x17FF, 0x0BFF, 0},          {0x1800, 0x2000, 1},  // both hold it: the later one wins
+      {0x1BFF, 0x23FF, 1},          {0x1C00, 0x1000, 0},
+      {0x1FFF, 0x13FF, 0},          {0x2000, 0, kUnchanged},  // end of a's raw data: outside
       {0x2800, 0, kUnchanged},  // inside a's virtual size, beyond its raw data
       {0x4000, 0, kUnchanged},  // a section without raw data holds nothing
   };

@@ -35,7 +35,8 @@ struct Sample {
 };
 
 inline Sample MakeSample(const testpe::VariantAInfection& inf = DefaultInfection(),
-                         const testpe::ImageLayout& layout = testpe::TwoSectionLayout(0x1000, kDataRaw)) {
+                         const testpe::ImageLayout& layout = testpe::TwoSectionLayout(0x1000,
+                                                                                      kDataRaw)) {
   Sample s;
   s.image = testpe::PeImage::Build(layout);
   for (size_t i = kTextOffset; i < kTextOffset + 0x1000 && i < s.image.size(); ++i) {

@@ -16,10 +16,14 @@ TEST(VariantBLocator, InstructionFormsAtTheirPositionLimits) {
     uint32_t pos;
     const char* expected;
   } cases[] = {
-      {VariantBInstruction::kMovEax, 0, "found"},     {VariantBInstruction::kMovEax, 507, "found"},
-      {VariantBInstruction::kMovEdx, 0, "found"},     {VariantBInstruction::kMovEdx, 506, "found"},
-      {VariantBInstruction::kMovEcx, 250, "found"},   {VariantBInstruction::kMovEcx, 506, "found"},
-      {VariantBInstruction::kPushDword, 1, "found"},  {VariantBInstruction::kPushDword, 506, "found"},
+      {VariantBInstruction::kMovEax, 0, "found"},
+      {VariantBInstruction::kMovEax, 507, "found"},
+      {VariantBInstruction::kMovEdx, 0, "found"},
+      {VariantBInstruction::kMovEdx, 506, "found"},
+      {VariantBInstruction::kMovEcx, 250, "found"},
+      {VariantBInstruction::kMovEcx, 506, "found"},
+      {VariantBInstruction::kPushDword, 1, "found"},
+      {VariantBInstruction::kPushDword, 506, "found"},
   };
   for (const Case& c : cases) {
     VariantBInfection inf;
@@ -64,7 +68,8 @@ TEST(VariantBLocator, PatternsThatAreNoCandidates) {
     image.Fill(entry, 0x90, 512);
     image.bytes()[entry + 507] = op;
     image.bytes()[entry + 508] = op == 0x8B ? 0x15 : 0x35;
-    for (int k = 0; k < 3; ++k) image.bytes()[entry + 509 + k] = static_cast<uint8_t>(cell >> (8 * k));
+    for (int k = 0; k < 3; ++k)
+      image.bytes()[entry + 509 + k] = static_cast<uint8_t>(cell >> (8 * k));
     EXPECT_EQ(DetectBytes(image.bytes()), "not found");
   }
   PeImage none = s.image;
@@ -83,16 +88,16 @@ TEST(VariantBLocator, BrokenChainsLetTheScanGoOn) {
   PeImage image = s.image;
   const uint32_t data = s.image.Section(1).rawOffset;
   const uint32_t dataVa = s.image.Section(1).virtualAddress;
-  image.SetLe32(data, imageBase + 0x1000);                // .text: not the last section
-  image.SetLe32(data + 4, imageBase + 0x7FFF0000);        // nowhere
+  image.SetLe32(data, imageBase + 0x1000);          // .text: not the last section
+  image.SetLe32(data + 4, imageBase + 0x7FFF0000);  // nowhere
   image.Fill(entry, 0x90, 512);
   image.bytes()[entry + 0] = 0xA1;
-  image.SetLe32(entry + 1, imageBase + dataVa);           // -> cell -> .text
+  image.SetLe32(entry + 1, imageBase + dataVa);  // -> cell -> .text
   image.bytes()[entry + 5] = 0xFF;
   image.bytes()[entry + 6] = 0x35;
-  image.SetLe32(entry + 7, imageBase + dataVa + 4);       // -> cell -> nowhere
+  image.SetLe32(entry + 7, imageBase + dataVa + 4);  // -> cell -> nowhere
   image.bytes()[entry + 11] = 0xA1;
-  image.SetLe32(entry + 12, imageBase + 0x00F00000);      // no cell
+  image.SetLe32(entry + 12, imageBase + 0x00F00000);  // no cell
   image.bytes()[entry + 40] = 0x8B;
   image.bytes()[entry + 41] = 0x0D;
   image.SetLe32(entry + 42, realCell);

@@ -20,7 +20,8 @@ bool ReadOnlyBlocksWriting(const testfs::TempDir& dir) {
   const std::string probe = dir.File("probe");
   EXPECT_TRUE(testfs::WriteAll(probe, {1}));
   EXPECT_TRUE(SetFileAttributesA(probe.c_str(), FILE_ATTRIBUTE_READONLY));
-  HANDLE h = CreateFileA(probe.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE h = CreateFileA(probe.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0,
+                         nullptr);
   if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
   SetFileAttributesA(probe.c_str(), FILE_ATTRIBUTE_NORMAL);
   return h == INVALID_HANDLE_VALUE;
@@ -98,7 +99,8 @@ TEST(CleanFileB, ZeroFillKeepsTheBytesBeforeAnUnalignedSection) {
   const Sample s = MakeSample(inf);
   std::vector<uint8_t> after;
   ASSERT_EQ(CleanBytes(s.image.bytes(), &after), "VERDICT_CLEANED");
-  EXPECT_EQ(testfs::FirstDifference(after, testpe::ExpectedRepairB(s.image.bytes(), s.planted)), -1);
+  EXPECT_EQ(testfs::FirstDifference(after, testpe::ExpectedRepairB(s.image.bytes(), s.planted)),
+            -1);
   for (uint32_t i = s.planted.bodyAreaOffset; i < s.planted.sectionRawOffset; ++i) {
     ASSERT_EQ(after[i], 0xCC) << "byte before the last section changed at " << i;
   }
@@ -116,7 +118,8 @@ TEST(CleanFileB, ZeroFillNeverGrowsTheFile) {
   std::vector<uint8_t> after;
   ASSERT_EQ(CleanBytes(s.image.bytes(), &after), "VERDICT_CLEANED");
   EXPECT_EQ(after.size(), s.image.size());
-  EXPECT_EQ(testfs::FirstDifference(after, testpe::ExpectedRepairB(s.image.bytes(), s.planted)), -1);
+  EXPECT_EQ(testfs::FirstDifference(after, testpe::ExpectedRepairB(s.image.bytes(), s.planted)),
+            -1);
 }
 
 TEST(CleanFileB, FileCutBetweenDetectAndRepair) {
@@ -140,7 +143,8 @@ TEST(CleanFileB, FileCutBetweenDetectAndRepair) {
     // Cut inside the entry window: nothing is written.
     EngineOnFile f(s.image.bytes());
     ASSERT_EQ(f.Detect(), "found");
-    std::vector<uint8_t> cut(s.image.bytes().begin(), s.image.bytes().begin() + s.planted.entryOffset + 511);
+    std::vector<uint8_t> cut(s.image.bytes().begin(),
+                             s.image.bytes().begin() + s.planted.entryOffset + 511);
     ASSERT_TRUE(testfs::WriteAll(f.path, cut));
     EXPECT_STREQ(VariantBResultName(f.engine->Repair()), "ERR_READ_FAILED");
     std::vector<uint8_t> after;
@@ -197,7 +201,8 @@ TEST(CleanFileB, ReadOnlyFileIsRepairedAndLosesTheAttribute) {
   EXPECT_EQ(GetFileAttributesA(path.c_str()), blocks ? left : before);
   std::vector<uint8_t> after;
   ASSERT_TRUE(testfs::ReadAll(path, &after));
-  EXPECT_EQ(testfs::FirstDifference(after, testpe::ExpectedRepairB(s.image.bytes(), s.planted)), -1);
+  EXPECT_EQ(testfs::FirstDifference(after, testpe::ExpectedRepairB(s.image.bytes(), s.planted)),
+            -1);
 }
 
 #ifdef _WIN32
@@ -213,9 +218,9 @@ TEST(CleanFileB, WritableFileKeepsItsAttributes) {
 }
 #endif
 
-// Held open by another process as a running program's image is: readable by others, not writable. Detection
-// reads it; both exclusive opens of the repair fail. Natively the hold goes through our own
-// CreateFileA, whose share model is what the engine's opens meet.
+// Held open by another process as a running program's image is: readable by others, not writable.
+// Detection reads it; both exclusive opens of the repair fail. Natively the hold goes through our
+// own CreateFileA, whose share model is what the engine's opens meet.
 TEST(CleanFileB, FileHeldOpenIsLocked) {
   const Sample s = MakeSample();
   testfs::TempDir dir;

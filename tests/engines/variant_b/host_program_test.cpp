@@ -33,11 +33,11 @@ TEST(VariantBHostProgram, RepairedProgramRunsAgain) {
     testpe::PlantedB planted;
     ASSERT_TRUE(testpe::PlantVariantB(image, inf, &planted)) << "no room for another section";
     // What the repair must write back is the program's own entry code.
-    ASSERT_EQ(testfs::FirstDifference(
-                  planted.restored,
-                  std::vector<uint8_t>(original.begin() + planted.entryOffset,
-                                       original.begin() + planted.entryOffset + 512)),
-              -1);
+    ASSERT_EQ(
+        testfs::FirstDifference(planted.restored,
+                                std::vector<uint8_t>(original.begin() + planted.entryOffset,
+                                                     original.begin() + planted.entryOffset + 512)),
+        -1);
 
     testfs::TempDir dir;
     const std::string path = dir.File("host.exe");

@@ -34,7 +34,8 @@ std::vector<std::string> FilesIn(const std::string& dir) {
   HANDLE h = FindFirstFileA((dir + "\\*").c_str(), &fd);
   if (h == INVALID_HANDLE_VALUE) return files;
   do {
-    if ((fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) files.push_back(dir + "\\" + fd.cFileName);
+    if ((fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+      files.push_back(dir + "\\" + fd.cFileName);
   } while (FindNextFileA(h, &fd));
   FindClose(h);
 #else
@@ -59,14 +60,35 @@ TEST(VariantBHostile, TruncatedAtEveryBoundary) {
   const uint32_t entry = s.planted.entryOffset;
   const uint32_t marker = s.planted.markerOffset;
   const uint32_t size = static_cast<uint32_t>(s.image.size());
-  const uint32_t cuts[] = {0, 1, 2, 63, 64, nt, nt + 4, nt + 247, nt + 248, table + 39,
-                           table + 40, table + 119, table + 120, entry, entry + 511, entry + 512,
-                           s.planted.bodyAreaOffset, marker + 4, marker + 5, marker + 5 + 16,
-                           marker + 5 + 29187, marker + 5 + 29188, size - 1, size};
+  const uint32_t cuts[] = {0,
+                           1,
+                           2,
+                           63,
+                           64,
+                           nt,
+                           nt + 4,
+                           nt + 247,
+                           nt + 248,
+                           table + 39,
+                           table + 40,
+                           table + 119,
+                           table + 120,
+                           entry,
+                           entry + 511,
+                           entry + 512,
+                           s.planted.bodyAreaOffset,
+                           marker + 4,
+                           marker + 5,
+                           marker + 5 + 16,
+                           marker + 5 + 29187,
+                           marker + 5 + 29188,
+                           size - 1,
+                           size};
   for (uint32_t cut : cuts) {
     std::vector<uint8_t> bytes(s.image.bytes().begin(), s.image.bytes().begin() + cut);
     const std::string verdict = CleanAndCheck(bytes, "cut at " + std::to_string(cut));
-    EXPECT_EQ(verdict, cut == size ? "VERDICT_CLEANED" : "VERDICT_NOT_INFECTED") << "cut at " << cut;
+    EXPECT_EQ(verdict, cut == size ? "VERDICT_CLEANED" : "VERDICT_NOT_INFECTED")
+        << "cut at " << cut;
   }
 }
 
@@ -78,8 +100,10 @@ struct HeaderDamage {
 
 const HeaderDamage kDamage[] = {
     {"65535 sections declared", [](PeImage& i) { i.SetLe16(i.NtOffset() + 6, 0xFFFF); }},
-    {"FileAlignment 0xFFFFFFFF", [](PeImage& i) { i.SetLe32(i.OptionalOffset() + 36, 0xFFFFFFFF); }},
-    {"FileAlignment 0x80000000", [](PeImage& i) { i.SetLe32(i.OptionalOffset() + 36, 0x80000000); }},
+    {"FileAlignment 0xFFFFFFFF",
+     [](PeImage& i) { i.SetLe32(i.OptionalOffset() + 36, 0xFFFFFFFF); }},
+    {"FileAlignment 0x80000000",
+     [](PeImage& i) { i.SetLe32(i.OptionalOffset() + 36, 0x80000000); }},
     {"last section raw size 0xFFFFFFFF",
      [](PeImage& i) { i.SetLe32(i.SectionHeaderOffset(i.SectionCount() - 1) + 16, 0xFFFFFFFF); }},
     {"last section raw offset plus size wraps",
@@ -90,7 +114,8 @@ const HeaderDamage kDamage[] = {
      [](PeImage& i) { i.SetLe32(i.SectionHeaderOffset(i.SectionCount() - 1) + 12, 0xFFFFFF00); }},
     {"entry section raw offset 0xFFFFFE00",
      [](PeImage& i) { i.SetLe32(i.SectionHeaderOffset(0) + 20, 0xFFFFFE00); }},
-    {"image base wraps the cell address", [](PeImage& i) { i.SetLe32(i.OptionalOffset() + 28, 0xFFFF0000); }},
+    {"image base wraps the cell address",
+     [](PeImage& i) { i.SetLe32(i.OptionalOffset() + 28, 0xFFFF0000); }},
     {"every section at RVA 0 with huge raw sizes",
      [](PeImage& i) {
        for (unsigned k = 0; k < i.SectionCount(); ++k) {
@@ -119,13 +144,16 @@ TEST(VariantBHostile, SixtyFiveThousandSections) {
   layout.lfanew = 0x40;
   const uint32_t headerEnd = layout.lfanew + 248 + 40 * 65535;
   const uint32_t textRaw = (headerEnd + 0x1FF) / 0x200 * 0x200;
-  layout.sections.push_back(testpe::SectionLayout{".text", 0x1000, 0x1000, textRaw, 0x1000, testpe::kScnCode});
-  for (int k = 1; k < 65534; ++k) layout.sections.push_back(testpe::SectionLayout{"", 0, 0, 0, 0, 0});
+  layout.sections.push_back(
+      testpe::SectionLayout{".text", 0x1000, 0x1000, textRaw, 0x1000, testpe::kScnCode});
+  for (int k = 1; k < 65534; ++k)
+    layout.sections.push_back(testpe::SectionLayout{"", 0, 0, 0, 0, 0});
   const Sample s = MakeSample(testpe::VariantBInfection(), layout);
   ASSERT_EQ(s.image.SectionCount(), 65535u);
   std::vector<uint8_t> after;
   EXPECT_EQ(CleanBytes(s.image.bytes(), &after), "VERDICT_CLEANED");
-  EXPECT_EQ(testfs::FirstDifference(after, testpe::ExpectedRepairB(s.image.bytes(), s.planted)), -1);
+  EXPECT_EQ(testfs::FirstDifference(after, testpe::ExpectedRepairB(s.image.bytes(), s.planted)),
+            -1);
 }
 
 // Every entry-window position a candidate whose chain reaches the body area, none with a

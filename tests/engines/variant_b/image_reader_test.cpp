@@ -34,15 +34,16 @@ TEST(FindRawSection, RawExtentFirstMatchAndUntouchedOutputs) {
     bool found;
     uint32_t index, delta, offset;
   } cases[] = {
-      {0x0FFF, false, 0, 0, 0},        {0x1000, true, 0, 0, 0x400},
-      {0x11FF, true, 0, 0x1FF, 0x5FF}, {0x1200, true, 1, 0x100, 0x900},
-      {0x1500, false, 0, 0, 0},        {0x3000, false, 0, 0, 0},
+      {0x0FFF, false, 0, 0, 0},         {0x1000, true, 0, 0, 0x400},
+      {0x11FF, true, 0, 0x1FF, 0x5FF},  {0x1200, true, 1, 0x100, 0x900},
+      {0x1500, false, 0, 0, 0},         {0x3000, false, 0, 0, 0},
       {0xFFFFF000, true, 3, 0, 0x2000}, {0xFFFFFFFF, true, 3, 0xFFF, 0x2FFF},
       {0x00000100, false, 0, 0, 0},
   };
   for (const Case& c : cases) {
     uint32_t index = 77, delta = 77, offset = 77;
-    EXPECT_EQ(FindRawSection(table, 4, c.rva, &index, &delta, &offset), c.found) << std::hex << c.rva;
+    EXPECT_EQ(FindRawSection(table, 4, c.rva, &index, &delta, &offset), c.found)
+        << std::hex << c.rva;
     if (c.found) {
       EXPECT_EQ(index, c.index) << std::hex << c.rva;
       EXPECT_EQ(delta, c.delta) << std::hex << c.rva;
@@ -68,7 +69,8 @@ TEST(VariantBReader, InfectedSampleIsFoundAndDescribed) {
   EXPECT_EQ(e.m_markerPos, s.planted.markerOffset - s.planted.bodyAreaOffset);
   EXPECT_EQ(e.m_body, e.m_bodyArea.get() + e.m_markerPos + 5);
   EXPECT_EQ(e.m_marked, 0);
-  EXPECT_EQ(std::memcmp(e.m_decrypted.get(), s.planted.plaintext.data(), testpe::kVariantBBodyLength), 0);
+  EXPECT_EQ(
+      std::memcmp(e.m_decrypted.get(), s.planted.plaintext.data(), testpe::kVariantBBodyLength), 0);
   EXPECT_EQ(std::memcmp(e.m_entryWindow, s.image.bytes().data() + s.planted.entryOffset, 512), 0);
   EXPECT_EQ(e.m_fileHeader, &e.m_ntHeaders.FileHeader);
   EXPECT_EQ(e.m_optionalHeader, &e.m_ntHeaders.OptionalHeader);
@@ -84,7 +86,8 @@ struct Damage {
 
 const Damage kDamage[] = {
     {"no MZ", [](PeImage& i) { i.SetLe16(0, 0x4D5A); }, "not found"},
-    {"e_lfanew past the end", [](PeImage& i) { i.SetLe32(0x3C, static_cast<uint32_t>(i.size())); }, "ERR_READ_FAILED"},
+    {"e_lfanew past the end", [](PeImage& i) { i.SetLe32(0x3C, static_cast<uint32_t>(i.size())); },
+     "ERR_READ_FAILED"},
     {"e_lfanew negative", [](PeImage& i) { i.SetLe32(0x3C, 0xFFFFFF00); }, "ERR_READ_FAILED"},
     {"e_lfanew 0xFFFFFFFF", [](PeImage& i) { i.SetLe32(0x3C, 0xFFFFFFFF); }, "ERR_READ_FAILED"},
     {"no PE signature", [](PeImage& i) { i.SetLe32(i.NtOffset(), 0x00004551); }, "not found"},
@@ -103,7 +106,8 @@ const Damage kDamage[] = {
        i.SetLe32(i.OptionalOffset() + 16, 0x1000 + kTextRaw);
      },
      "not found"},
-    {"entry point in no section", [](PeImage& i) { i.SetLe32(i.OptionalOffset() + 16, 0x100); }, "not found"},
+    {"entry point in no section", [](PeImage& i) { i.SetLe32(i.OptionalOffset() + 16, 0x100); },
+     "not found"},
     {"entry point 511 bytes before the end",
      [](PeImage& i) {
        const unsigned last = i.SectionCount() - 1u;
@@ -113,8 +117,10 @@ const Damage kDamage[] = {
      "ERR_READ_FAILED"},
     {"section table cut by the end of the file",
      [](PeImage& i) { i.bytes().resize(i.SectionHeaderOffset(2) + 39); }, "ERR_READ_FAILED"},
-    {"optional header size 0x60 is ignored", [](PeImage& i) { i.SetLe16(i.NtOffset() + 20, 0x60); }, "found"},
-    {"optional header magic is not checked", [](PeImage& i) { i.SetLe16(i.OptionalOffset(), 0x020B); }, "found"},
+    {"optional header size 0x60 is ignored", [](PeImage& i) { i.SetLe16(i.NtOffset() + 20, 0x60); },
+     "found"},
+    {"optional header magic is not checked",
+     [](PeImage& i) { i.SetLe16(i.OptionalOffset(), 0x020B); }, "found"},
 };
 
 TEST(VariantBReader, HeaderValidation) {

@@ -34,11 +34,17 @@ TEST(VariantBKeySearch, BothFormsOverTheRotations) {
     int form;
     uint32_t rotation, firstKey, constant;
   } cases[] = {
-      {1, 0, 0x12345678, 0x9E3779B9},  {1, 1, 0xDEADBEEF, 0x01010101}, {1, 13, 0x0F0F0F0F, 0x7},
-      {1, 31, 0x80000001, 0xFFFFFFFF}, {2, 0, 0x12345678, 0x9E3779B9}, {2, 1, 0xCAFEBABE, 0x3},
-      {2, 17, 0x00000000, 0x13579BDF}, {2, 31, 0xFFFFFFFF, 0x2468ACE0},
+      {1, 0, 0x12345678, 0x9E3779B9},
+      {1, 1, 0xDEADBEEF, 0x01010101},
+      {1, 13, 0x0F0F0F0F, 0x7},
+      {1, 31, 0x80000001, 0xFFFFFFFF},
+      {2, 0, 0x12345678, 0x9E3779B9},
+      {2, 1, 0xCAFEBABE, 0x3},
+      {2, 17, 0x00000000, 0x13579BDF},
+      {2, 31, 0xFFFFFFFF, 0x2468ACE0},
       // A constant key word: form 1, r = 0, b = 0 (and form 2's c = 0 gives the same).
-      {1, 0, 0xA5A5A5A5, 0},           {2, 0, 0x5A5A5A5A, 0},
+      {1, 0, 0xA5A5A5A5, 0},
+      {2, 0, 0x5A5A5A5A, 0},
       // A key that stays 0: the body's first bytes are the known plaintext in the clear.
       {1, 7, 0, 0},
   };
@@ -56,10 +62,10 @@ TEST(VariantBKeySearch, BothFormsOverTheRotations) {
               0)
         << "form " << c.form << " r " << c.rotation;
     // Every trial decrypts a copy: the encrypted bytes read from the file stay as they were.
-    EXPECT_EQ(std::memcmp(f.engine->m_bodyArea.get(),
-                          s.image.bytes().data() + s.planted.bodyAreaOffset,
-                          f.engine->m_bodyAreaLength),
-              0);
+    EXPECT_EQ(
+        std::memcmp(f.engine->m_bodyArea.get(), s.image.bytes().data() + s.planted.bodyAreaOffset,
+                    f.engine->m_bodyAreaLength),
+        0);
   }
 }
 

@@ -23,7 +23,8 @@ struct Sample {
   testpe::PlantedB planted;
 };
 
-inline testpe::PeImage HostImage(const testpe::ImageLayout& layout = testpe::TwoSectionLayout(kTextRaw, kDataRaw)) {
+inline testpe::PeImage HostImage(
+    const testpe::ImageLayout& layout = testpe::TwoSectionLayout(kTextRaw, kDataRaw)) {
   testpe::PeImage image = testpe::PeImage::Build(layout);
   const testpe::SectionLayout text = image.Section(0);
   for (size_t i = text.rawOffset; i < text.rawOffset + text.rawSize && i < image.size(); ++i) {
@@ -33,7 +34,8 @@ inline testpe::PeImage HostImage(const testpe::ImageLayout& layout = testpe::Two
 }
 
 inline Sample MakeSample(const testpe::VariantBInfection& inf = testpe::VariantBInfection(),
-                         const testpe::ImageLayout& layout = testpe::TwoSectionLayout(kTextRaw, kDataRaw)) {
+                         const testpe::ImageLayout& layout = testpe::TwoSectionLayout(kTextRaw,
+                                                                                      kDataRaw)) {
   Sample s;
   s.image = HostImage(layout);
   EXPECT_TRUE(testpe::PlantVariantB(s.image, inf, &s.planted));

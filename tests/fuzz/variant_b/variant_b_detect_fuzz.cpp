@@ -10,9 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CVariantBEngine engine(fuzzing::WriteInput(data, size).c_str());
   const uint32_t result = engine.Detect();
   if (engine.m_file != INVALID_HANDLE_VALUE) std::abort();  // Detect always closes
-  if (result == VARIANT_B_FOUND &&
-      (engine.m_bodyAreaLength < CVariantBEngine::kBodyLength + 5 ||
-       engine.m_bodyAreaLength > CVariantBEngine::kGreatestBodyArea))
+  if (result == VARIANT_B_FOUND && (engine.m_bodyAreaLength < CVariantBEngine::kBodyLength + 5 ||
+                                    engine.m_bodyAreaLength > CVariantBEngine::kGreatestBodyArea))
     std::abort();
   return 0;
 }
