@@ -8,6 +8,9 @@ bash tools/install-deps.sh || exit 1
 jobs=$(nproc)
 status=0
 
+echo "== formatting"
+bash tools/format.sh --check || status=1
+
 echo "== native build (clang, ASan + UBSan)"
 cmake -S . -B build/native -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null || exit 1
