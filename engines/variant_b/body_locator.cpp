@@ -2,6 +2,7 @@
 // behind the marker call in the last section.
 #include <new>
 
+#include "engines/common/bounds.h"
 #include "engines/common/byte_order.h"
 #include "engines/variant_b/file_io.h"
 #include "engines/variant_b/variant_b_engine.h"

@@ -1,6 +1,7 @@
 // Writing the host's entry code back and zeroing the body area.
 #include <cstring>
 
+#include "engines/common/bounds.h"
 #include "engines/common/byte_order.h"
 #include "engines/variant_b/file_io.h"
 #include "engines/variant_b/variant_b_engine.h"
@@ -21,7 +22,7 @@ uint32_t CVariantBEngine::RepairOpened() {
   // or writing them would grow the file.
   const int64_t fileLength = FileLength(m_file);
   if (fileLength < 0 ||
-      static_cast<uint64_t>(m_entryOffset) + kEntryWindowSize > static_cast<uint64_t>(fileLength))
+      !InBounds(m_entryOffset, kEntryWindowSize, static_cast<uint64_t>(fileLength)))
     return ERR_READ_FAILED;
 
   // Without the header marker, the saved code's last word is stored unchanged at the entry
