@@ -2,7 +2,7 @@
 
 #include "engines/common/byte_order.h"
 #include "engines/common/pe_format.h"
-#include "engines/variant_a/stream_seek.h"
+#include "platform/stream_seek.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "engines/common/byte_order.h"
-#include "engines/variant_a/stream_seek.h"
+#include "platform/stream_seek.h"
 
 CVariantAEngine g_variantAEngine;
 
