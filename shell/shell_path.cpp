@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "engines/common/bounds.h"
+
 namespace {
 
 const char SHELL_FILE_NAME[] = "explorer.exe";
@@ -31,8 +33,8 @@ bool QuoteCommandPath(const char* path, char* commandLine, size_t size) {
   size_t length = std::strlen(path);
   // No quote can be escaped inside a quoted program name; Windows paths hold none anyway.
   if (std::memchr(path, '"', length) != nullptr) return false;
-  // Two quotes and the terminator, checked so that the sum cannot wrap.
-  if (size < 3 || length > size - 3) return false;
+  // The path, the closing quote and the terminator follow the opening quote.
+  if (!InBounds(1, length + 2, size)) return false;
   commandLine[0] = '"';
   std::memcpy(commandLine + 1, path, length);
   commandLine[length + 1] = '"';

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "app/hyperlink/link_command.h"
+#include "engines/common/bounds.h"
 #include "framework/win_app.h"
 
 namespace {
@@ -45,9 +46,8 @@ bool BuildOpenCommand(const char* openCommand, const char* target, char* out, st
   if (!cut) cut = std::strstr(openCommand, "%1");
   std::size_t keep = cut ? std::size_t(cut - openCommand) : std::strlen(openCommand);
   std::size_t targetLength = std::strlen(target);
-  // Compared piecewise so that no sum can wrap.
-  if (keep >= outSize || targetLength >= outSize - keep || outSize - keep - targetLength < 2)
-    return false;
+  // The space, the target and the terminator follow the kept part.
+  if (!InBounds(keep, targetLength + 2, outSize)) return false;
   std::memcpy(out, openCommand, keep);
   out[keep] = ' ';
   std::memcpy(out + keep + 1, target, targetLength);

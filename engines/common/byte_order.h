@@ -1,9 +1,10 @@
-// Little-endian access to byte buffers, and the one bounds predicate of the engines.
-// File data is read into byte buffers and decoded here; no buffer is cast to a structure
-// where alignment or byte order could matter.
+// Little-endian access to byte buffers, and the named wraps of the virus's arithmetic.
+// Fields read into byte buffers are decoded here, never by casting a buffer to a structure,
+// which could be misaligned. Where a whole PE record is read, it is read straight into its
+// structure from pe_format.h instead: those are laid out as on disk (checked there) and both
+// hosts are little-endian, so alignment and byte order cannot bite.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
 inline uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
@@ -19,10 +20,6 @@ inline void store_le32(uint8_t* p, uint32_t v) {
   p[2] = static_cast<uint8_t>(v >> 16);
   p[3] = static_cast<uint8_t>(v >> 24);
 }
-
-// True when n bytes at off lie inside a buffer of len bytes. Written so that it cannot
-// overflow: never off + n.
-inline bool InBounds(size_t off, size_t n, size_t len) { return n <= len && off <= len - n; }
 
 // The virus's arithmetic is modulo 2^32 on purpose; these name the intended wraps.
 inline uint32_t Wrap32Add(uint32_t a, uint32_t b) { return a + b; }

@@ -119,6 +119,8 @@ constexpr size_t kDosHeaderSize = 64;
 constexpr size_t kNtHeadersSize = 248;  // signature, file header, PE32 optional header
 constexpr size_t kSectionHeaderSize = 40;
 constexpr size_t kDosLfanewOffset = 0x3C;
+// "ZM": the DOS signature with its two bytes swapped, taken for a DOS header as well.
+constexpr WORD kDosSignatureSwapped = 0x4D5A;
 
 static_assert(sizeof(IMAGE_DOS_HEADER) == kDosHeaderSize, "DOS header is 64 bytes");
 static_assert(offsetof(IMAGE_DOS_HEADER, e_lfanew) == kDosLfanewOffset, "e_lfanew at 0x3C");
@@ -134,6 +136,23 @@ static_assert(offsetof(IMAGE_SECTION_HEADER, VirtualAddress) == 12, "section Vir
 static_assert(offsetof(IMAGE_SECTION_HEADER, SizeOfRawData) == 16, "section SizeOfRawData");
 static_assert(offsetof(IMAGE_SECTION_HEADER, PointerToRawData) == 20, "section PointerToRawData");
 static_assert(offsetof(IMAGE_SECTION_HEADER, Characteristics) == 36, "section Characteristics");
+static_assert(offsetof(IMAGE_FILE_HEADER, NumberOfSections) == 2, "NumberOfSections");
+
+// Offsets of the fields decoded from byte buffers of the 248 PE header bytes and of one
+// section header.
+constexpr size_t kNtSectionCountOffset =
+    offsetof(IMAGE_NT_HEADERS32, FileHeader) + offsetof(IMAGE_FILE_HEADER, NumberOfSections);
+constexpr size_t kNtEntryPointOffset = offsetof(IMAGE_NT_HEADERS32, OptionalHeader) +
+                                       offsetof(IMAGE_OPTIONAL_HEADER32, AddressOfEntryPoint);
+constexpr size_t kNtImageBaseOffset =
+    offsetof(IMAGE_NT_HEADERS32, OptionalHeader) + offsetof(IMAGE_OPTIONAL_HEADER32, ImageBase);
+constexpr size_t kSectionVirtualAddressOffset = offsetof(IMAGE_SECTION_HEADER, VirtualAddress);
+constexpr size_t kSectionRawSizeOffset = offsetof(IMAGE_SECTION_HEADER, SizeOfRawData);
+constexpr size_t kSectionRawDataOffset = offsetof(IMAGE_SECTION_HEADER, PointerToRawData);
+static_assert(kNtSectionCountOffset + 2 <= kNtHeadersSize &&
+                  kNtEntryPointOffset + 4 <= kNtHeadersSize &&
+                  kNtImageBaseOffset + 4 <= kNtHeadersSize,
+              "the decoded PE header fields lie inside the 248 bytes");
 
 // The structures are filled straight from file bytes; that reads the fields right only on a
 // little-endian host, which both builds are.

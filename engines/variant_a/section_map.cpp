@@ -2,7 +2,7 @@
 
 #include "engines/common/byte_order.h"
 #include "engines/common/pe_format.h"
-#include "engines/variant_a/stream_seek.h"
+#include "platform/stream_seek.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ bool CSectionMap::ReadHeaders(FILE* stream) {
   SeekStream(stream, 0);
   if (!ReadExactly(stream, dos, sizeof dos)) return false;
   const uint16_t magic = le16(dos);
-  if (magic != 0x5A4D && magic != 0x4D5A) return false;
+  if (magic != IMAGE_DOS_SIGNATURE && magic != kDosSignatureSwapped) return false;
 
   // The seek result is not checked: a negative e_lfanew fails the seek and the read below
   // starts where the stream was; one past the end of the file surfaces as a short read.
@@ -25,21 +25,21 @@ bool CSectionMap::ReadHeaders(FILE* stream) {
   SeekStream(stream, lfanew);
   uint8_t nt[kNtHeadersSize];
   if (!ReadExactly(stream, nt, sizeof nt)) return false;
-  if (le32(nt) != 0x00004550) return false;
+  if (le32(nt) != IMAGE_NT_SIGNATURE) return false;
 
   m_lowestVirtualAddress = 0xFFFFFFFF;
-  m_entryPointRva = le32(nt + 24 + 0x10);
-  m_imageBase = le32(nt + 24 + 0x1C);
-  m_sectionCount = le16(nt + 6);
+  m_entryPointRva = le32(nt + kNtEntryPointOffset);
+  m_imageBase = le32(nt + kNtImageBaseOffset);
+  m_sectionCount = le16(nt + kNtSectionCountOffset);
 
   for (uint32_t i = 0; i < m_sectionCount; ++i) {
     uint8_t header[kSectionHeaderSize];
     if (!ReadExactly(stream, header, sizeof header)) return false;
-    const uint32_t virtualAddress = le32(header + 12);
+    const uint32_t virtualAddress = le32(header + kSectionVirtualAddressOffset);
     if (i < kMaxSections) {
       m_virtualAddress[i] = virtualAddress;
-      m_rawSize[i] = le32(header + 16);
-      m_rawOffset[i] = le32(header + 20);
+      m_rawSize[i] = le32(header + kSectionRawSizeOffset);
+      m_rawOffset[i] = le32(header + kSectionRawDataOffset);
     }
     if (virtualAddress < m_lowestVirtualAddress) m_lowestVirtualAddress = virtualAddress;
   }

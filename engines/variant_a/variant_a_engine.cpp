@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "engines/common/byte_order.h"
-#include "engines/variant_a/stream_seek.h"
+#include "platform/stream_seek.h"
 
 CVariantAEngine g_variantAEngine;
 
@@ -24,6 +24,7 @@ bool CVariantAEngine::Detect(FILE* stream) {
   SeekStream(stream, m_entryOffset);
   if (std::fread(window, 1, sizeof window, stream) != sizeof window) return false;
 
+  static_assert(kLastCallPosition + 6 <= kEntryWindowSize, "FF 15 and its address fit the window");
   for (uint32_t p = 0; p <= kLastCallPosition; ++p) {
     if (window[p] != 0xFF || window[p + 1] != 0x15) continue;
     uint32_t ignoredIndex = 0;
@@ -195,6 +196,9 @@ bool CVariantAEngine::Repair(FILE* stream) {
 
   SeekStream(stream, m_bodyOffset);
   if (std::fread(m_decrypted, 1, sizeof m_decrypted, stream) != sizeof m_decrypted) return false;
+  static_assert(kDecryptedSize % 4 == 0, "the decryption reads whole dwords");
+  static_assert(kSavedEntryOffset + kEntryWindowSize <= kDecryptedSize,
+                "the restored entry code lies inside the decrypted bytes");
   uint32_t key = m_firstKey;
   for (uint32_t off = 0; off < kDecryptedSize; off += 4) {
     store_le32(m_decrypted + off, le32(m_decrypted + off) ^ key);

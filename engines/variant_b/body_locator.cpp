@@ -2,6 +2,7 @@
 // behind the marker call in the last section.
 #include <new>
 
+#include "engines/common/bounds.h"
 #include "engines/common/byte_order.h"
 #include "engines/variant_b/file_io.h"
 #include "engines/variant_b/variant_b_engine.h"
@@ -25,7 +26,9 @@ bool IsMarkerCall(const uint8_t* p) {
 
 // Every byte position is tried, not instruction boundaries: the virus's own instruction
 // may stand anywhere in the window, and patterns in other code or data simply lead nowhere.
-uint32_t CVariantBEngine::ScanEntryWindow() {
+VariantBResult CVariantBEngine::ScanEntryWindow() {
+  static_assert(kLastShortFormPos + 5 <= kEntryWindowSize, "A1 and its address fit the window");
+  static_assert(kLastLongFormPos + 6 <= kEntryWindowSize, "two bytes and an address fit it too");
   m_triedAreaCount = 0;
   for (uint32_t i = 0; i <= kLastShortFormPos; ++i) {
     const uint8_t op = m_entryWindow[i];
@@ -40,13 +43,13 @@ uint32_t CVariantBEngine::ScanEntryWindow() {
     } else {
       continue;
     }
-    const uint32_t result = TryCandidate(Wrap32Sub(address, m_optionalHeader->ImageBase));
+    const VariantBResult result = TryCandidate(Wrap32Sub(address, m_optionalHeader->ImageBase));
     if (result != VARIANT_B_NOT_FOUND) return result;
   }
   return VARIANT_B_NOT_FOUND;
 }
 
-uint32_t CVariantBEngine::TryCandidate(uint32_t cellRva) {
+VariantBResult CVariantBEngine::TryCandidate(uint32_t cellRva) {
   const uint32_t count = m_fileHeader->NumberOfSections;
   uint32_t index = 0;
   uint32_t delta = 0;
@@ -66,7 +69,7 @@ uint32_t CVariantBEngine::TryCandidate(uint32_t cellRva) {
   // The file offset itself is rounded down, not its distance from the section's start.
   m_bodyAreaOffset = targetOffset - targetOffset % m_optionalHeader->FileAlignment;
   if (BodyAreaTriedBefore(m_bodyAreaOffset)) return VARIANT_B_NOT_FOUND;
-  const uint32_t result = LocateBody();
+  const VariantBResult result = LocateBody();
   if (result == VARIANT_B_NOT_FOUND &&
       m_triedAreaCount < sizeof m_triedAreas / sizeof m_triedAreas[0]) {
     m_triedAreas[m_triedAreaCount++] = m_bodyAreaOffset;
@@ -81,7 +84,7 @@ bool CVariantBEngine::BodyAreaTriedBefore(uint32_t offset) const {
   return false;
 }
 
-uint32_t CVariantBEngine::LocateBody() {
+VariantBResult CVariantBEngine::LocateBody() {
   const uint32_t sectionEnd =
       Wrap32Add(m_lastSection->PointerToRawData, m_lastSection->SizeOfRawData);
   uint32_t length = Wrap32Sub(sectionEnd, m_bodyAreaOffset);
@@ -110,6 +113,8 @@ uint32_t CVariantBEngine::LocateBody() {
   if (m_bodyAreaLength < kMarkerCallLength + kBodyLength) return VARIANT_B_NOT_FOUND;
 
   // Only the first marker call is tried; the body behind a later one is never looked at.
+  static_assert(kMarkerPositions - 1 + kMarkerCallLength <= kMarkerCallLength + kBodyLength,
+                "every position tried holds a whole call inside an area that passed above");
   for (uint32_t k = 0; k < kMarkerPositions; ++k) {
     if (!IsMarkerCall(m_bodyArea.get() + k)) continue;
     m_markerPos = k;

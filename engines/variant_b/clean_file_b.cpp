@@ -7,8 +7,8 @@
 
 namespace {
 
-ScanVerdict VerdictOfRepair(uint32_t result) {
-  if (result == 0) return VERDICT_CLEANED;
+ScanVerdict VerdictOfRepair(VariantBResult result) {
+  if (result == VARIANT_B_REPAIRED) return VERDICT_CLEANED;
   if (result == ERR_OPEN_FAILED) return VERDICT_LOCKED;
   return VERDICT_CLEAN_FAILED;
 }
@@ -20,11 +20,11 @@ ScanVerdict CleanFileBWith(CVariantBEngine* engine) {
   // happen, so the row says the file could not be read.
   if (engine == nullptr) return VERDICT_UNREADABLE;
 
-  const uint32_t detected = engine->Detect();
+  const VariantBResult detected = engine->Detect();
   if (detected == ERR_OPEN_FAILED) return VERDICT_UNREADABLE;
   if (detected != VARIANT_B_FOUND) return VERDICT_NOT_INFECTED;
 
-  uint32_t repaired = engine->Repair();
+  VariantBResult repaired = engine->Repair();
   if (repaired == ERR_OPEN_FAILED) {
     // Only a file that refused the first open for writing loses these two attributes; they
     // are not put back.

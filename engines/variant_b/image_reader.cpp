@@ -10,25 +10,6 @@
 using variant_b::ReadExactly;
 using variant_b::SeekTo;
 
-const char* VariantBResultName(uint32_t result) {
-  switch (result) {
-    case VARIANT_B_NOT_FOUND:
-      return "not found";
-    case VARIANT_B_FOUND:
-      return "found";
-    case ERR_OPEN_FAILED:
-      return "ERR_OPEN_FAILED";
-    case ERR_READ_FAILED:
-      return "ERR_READ_FAILED";
-    case ERR_WRITE_FAILED:
-      return "ERR_WRITE_FAILED";
-    case ERR_OUT_OF_MEMORY:
-      return "ERR_OUT_OF_MEMORY";
-    default:
-      return "unknown result";
-  }
-}
-
 CVariantBEngine::CVariantBEngine(const char* path)
     : m_fileHeader(&m_ntHeaders.FileHeader), m_optionalHeader(&m_ntHeaders.OptionalHeader) {
   // A longer path would not fit the field; cutting it would name another file.
@@ -49,9 +30,9 @@ void CVariantBEngine::Close() {
   m_file = INVALID_HANDLE_VALUE;
 }
 
-uint32_t CVariantBEngine::Detect() {
+VariantBResult CVariantBEngine::Detect() {
   if (!Open(GENERIC_READ, FILE_SHARE_READ)) return ERR_OPEN_FAILED;
-  const uint32_t result = DetectOpened();
+  const VariantBResult result = DetectOpened();
   Close();
   return result;
 }
@@ -66,7 +47,7 @@ bool HasHeaderMarker(const IMAGE_FILE_HEADER& file, const IMAGE_SECTION_HEADER& 
 
 }  // namespace
 
-uint32_t CVariantBEngine::DetectOpened() {
+VariantBResult CVariantBEngine::DetectOpened() {
   if (!ReadExactly(m_file, &m_dosHeader, sizeof m_dosHeader)) return ERR_READ_FAILED;
   if (m_dosHeader.e_magic != IMAGE_DOS_SIGNATURE) return VARIANT_B_NOT_FOUND;
   // A negative e_lfanew surfaces here as a seek that does not land.

@@ -81,7 +81,7 @@ bool DecryptAndCheck(const uint8_t* body, uint8_t* out, uint32_t firstKey, Next 
 
 }  // namespace
 
-uint32_t CVariantBEngine::FindKey() {
+VariantBResult CVariantBEngine::FindKey() {
   uint32_t k[4];
   CTriedBeginnings tried;
   for (uint32_t n = 0; n < 4; ++n) k[n] = le32(m_body + 4 * n) ^ le32(kKnownPlaintext + 4 * n);

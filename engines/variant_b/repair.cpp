@@ -1,6 +1,7 @@
 // Writing the host's entry code back and zeroing the body area.
 #include <cstring>
 
+#include "engines/common/bounds.h"
 #include "engines/common/byte_order.h"
 #include "engines/variant_b/file_io.h"
 #include "engines/variant_b/variant_b_engine.h"
@@ -9,19 +10,19 @@ using variant_b::FileLength;
 using variant_b::SeekTo;
 using variant_b::WriteExactly;
 
-uint32_t CVariantBEngine::Repair() {
+VariantBResult CVariantBEngine::Repair() {
   if (!Open(GENERIC_READ | GENERIC_WRITE, 0)) return ERR_OPEN_FAILED;
-  const uint32_t result = RepairOpened();
+  const VariantBResult result = RepairOpened();
   Close();
   return result;
 }
 
-uint32_t CVariantBEngine::RepairOpened() {
+VariantBResult CVariantBEngine::RepairOpened() {
   // The file may have changed since Detect closed it; the 512 bytes must still be there,
   // or writing them would grow the file.
   const int64_t fileLength = FileLength(m_file);
   if (fileLength < 0 ||
-      static_cast<uint64_t>(m_entryOffset) + kEntryWindowSize > static_cast<uint64_t>(fileLength))
+      !InBounds(m_entryOffset, kEntryWindowSize, static_cast<uint64_t>(fileLength)))
     return ERR_READ_FAILED;
 
   // Without the header marker, the saved code's last word is stored unchanged at the entry
@@ -29,6 +30,9 @@ uint32_t CVariantBEngine::RepairOpened() {
   m_key = m_marked == 1 ? le32(m_decrypted.get() + kMarkedKeyOffset)
                         : le32(m_decrypted.get() + kSavedLastWordOffset) ^
                               le32(m_entryWindow + kEntryWindowSize - 4);
+  static_assert(kEntryWindowSize % 4 == 0 && kSavedEntryOffset + kEntryWindowSize <= kBodyLength &&
+                    kMarkedKeyOffset + 4 <= kBodyLength,
+                "the saved entry code and the key lie inside the decrypted body");
   for (uint32_t n = 0; n < kEntryWindowSize / 4; ++n) {
     store_le32(m_entryWindow + 4 * n, le32(m_decrypted.get() + kSavedEntryOffset + 4 * n) ^ m_key);
   }
@@ -36,7 +40,7 @@ uint32_t CVariantBEngine::RepairOpened() {
   if (!SeekTo(m_file, m_entryOffset)) return ERR_READ_FAILED;
   if (!WriteExactly(m_file, m_entryWindow, kEntryWindowSize)) return ERR_WRITE_FAILED;
   ZeroBodyArea(static_cast<uint32_t>(fileLength));
-  return 0;
+  return VARIANT_B_REPAIRED;
 }
 
 // The area begins at the body's file offset rounded down to FileAlignment; where the last

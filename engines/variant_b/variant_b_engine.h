@@ -15,18 +15,8 @@
 #include "engines/common/scan_verdict.h"
 #include "engines/variant_b/body_checksum.h"
 #include "engines/variant_b/raw_section.h"
+#include "engines/variant_b/variant_b_result.h"
 #include "platform/win32_api.h"
-
-// Results of the engine's operations: 0 and 1, or an error with the top bit set.
-constexpr uint32_t VARIANT_B_NOT_FOUND = 0;
-constexpr uint32_t VARIANT_B_FOUND = 1;
-constexpr uint32_t ERR_OPEN_FAILED = 0x80000000u;
-constexpr uint32_t ERR_READ_FAILED = 0x80000001u;
-constexpr uint32_t ERR_WRITE_FAILED = 0x80000002u;
-constexpr uint32_t ERR_OUT_OF_MEMORY = 0x80000003u;
-
-// The result code's name, for test output.
-const char* VariantBResultName(uint32_t result);
 
 class CVariantBEngine {
  public:
@@ -56,19 +46,12 @@ class CVariantBEngine {
   // Opens the file read-only (sharing reads), validates the headers, reads the entry window
   // and looks for the body. VARIANT_B_FOUND, VARIANT_B_NOT_FOUND, ERR_OPEN_FAILED,
   // ERR_READ_FAILED or ERR_OUT_OF_MEMORY; the file is closed again before it returns.
-  uint32_t Detect();
+  VariantBResult Detect();
 
   // Valid only after Detect found the body: opens the file for exclusive read/write,
-  // writes the host's entry code back and zeroes the body area. 0, ERR_OPEN_FAILED (nothing
-  // done; may be called again), ERR_READ_FAILED or ERR_WRITE_FAILED.
-  uint32_t Repair();
-
-  // One candidate instruction's cell, as a relative virtual address.
-  uint32_t TryCandidate(uint32_t cellRva);
-  // Reads the body area at m_bodyAreaOffset and looks for the marker call and the key.
-  uint32_t LocateBody();
-  // Recovers the keystream of the body at m_body into m_decrypted.
-  uint32_t FindKey();
+  // writes the host's entry code back and zeroes the body area. VARIANT_B_REPAIRED,
+  // ERR_OPEN_FAILED (nothing done; may be called again), ERR_READ_FAILED or ERR_WRITE_FAILED.
+  VariantBResult Repair();
 
   // Everything Detect learns about the file, in the order the engine fills it; public so
   // that the tests can check each step's outcome.
@@ -100,9 +83,15 @@ class CVariantBEngine {
   uint32_t m_triedAreas[kLastShortFormPos + 1] = {};
   uint32_t m_triedAreaCount = 0;
 
-  uint32_t DetectOpened();
-  uint32_t ScanEntryWindow();
-  uint32_t RepairOpened();
+  VariantBResult DetectOpened();
+  VariantBResult ScanEntryWindow();
+  // One candidate instruction's cell, as a relative virtual address.
+  VariantBResult TryCandidate(uint32_t cellRva);
+  // Reads the body area at m_bodyAreaOffset and looks for the marker call and the key.
+  VariantBResult LocateBody();
+  // Recovers the keystream of the body at m_body into m_decrypted.
+  VariantBResult FindKey();
+  VariantBResult RepairOpened();
   void ZeroBodyArea(uint32_t fileLength);
   bool Open(DWORD access, DWORD shareMode);
   void Close();

@@ -138,7 +138,7 @@ Expected ExpectedRun(const Tree& tree, const std::string& entryBase) {
     e.events.push_back("status:" + path);
     const PlantedFile* file = tree.Find(name);
     if (file == nullptr) continue;
-    for (const std::string& status : StatusesAdded(file->spec)) {
+    for (const std::string& status : StatusesAdded(file->plan)) {
       added.emplace_back(path, status);
       e.found += status.rfind("infected ", 0) == 0 ? 1 : 0;
     }
@@ -211,18 +211,18 @@ TEST(ScanDialog, ScansPlantedTrees) {
 
     tree.LetGo();  // a file held with no sharing cannot be read back otherwise
     for (const PlantedFile& f : tree.files()) {
-      SCOPED_TRACE(f.spec.name);
+      SCOPED_TRACE(f.plan.name);
       std::vector<uint8_t> now;
       ASSERT_TRUE(testfs::ReadAll(f.path, &now));
       const bool infected =
-          f.spec.kind != SampleKind::kCleanImage && f.spec.kind != SampleKind::kNotAnImage;
-      if (f.spec.hold == Hold::kNone) {
+          f.plan.kind != SampleKind::kCleanImage && f.plan.kind != SampleKind::kNotAnImage;
+      if (f.plan.hold == Hold::kNone) {
         EXPECT_EQ(-1, testfs::FirstDifference(f.sample.afterOneCheck, now)) << "repaired in place";
       } else {
         EXPECT_EQ(-1, testfs::FirstDifference(f.sample.bytes, now))
             << "a held file is never changed";
       }
-      if (f.spec.hold == Hold::kLocked && infected) {
+      if (f.plan.hold == Hold::kLocked && infected) {
         std::vector<uint8_t> copy;
         ASSERT_TRUE(testfs::ReadAll(f.path + ".tmp", &copy)) << "no repaired copy";
         EXPECT_EQ(-1, testfs::FirstDifference(f.sample.repaired, copy))
@@ -247,7 +247,7 @@ std::vector<FileSpec> LargeTree(int count, int infectedEvery) {
 
 int InfectedCount(const Tree& tree) {
   int n = 0;
-  for (const PlantedFile& f : tree.files()) n += f.spec.kind == SampleKind::kVariantA ? 1 : 0;
+  for (const PlantedFile& f : tree.files()) n += f.plan.kind == SampleKind::kVariantA ? 1 : 0;
   return n;
 }
 
@@ -462,14 +462,14 @@ TEST(ScanDialog, ExitDuringARunEndsPromptlyAndCutsNoFileShort) {
 
   int repaired = 0, untouched = 0;
   for (const PlantedFile& f : tree.files()) {
-    if (f.spec.kind != SampleKind::kVariantA) continue;
+    if (f.plan.kind != SampleKind::kVariantA) continue;
     std::vector<uint8_t> now;
     ASSERT_TRUE(testfs::ReadAll(f.path, &now));
     if (now == f.sample.bytes) {
       ++untouched;
     } else {
       EXPECT_EQ(-1, testfs::FirstDifference(f.sample.repaired, now))
-          << f.spec.name << " is cut short";
+          << f.plan.name << " is cut short";
       ++repaired;
     }
   }

@@ -44,7 +44,7 @@ struct FileSpec {
 };
 
 struct PlantedFile {
-  FileSpec spec;
+  FileSpec plan;
   std::string path;
   testpe::SampleFile sample;
 };
@@ -60,17 +60,17 @@ class Tree {
     } else {
       root_ = root;
     }
-    for (const FileSpec& spec : specs) {
-      for (size_t at = spec.name.find('\\'); at != std::string::npos;
-           at = spec.name.find('\\', at + 1))
-        CreateDirectoryA(File(spec.name.substr(0, at)).c_str(), nullptr);
-      if (spec.name.back() == '\\') continue;
-      PlantedFile file{spec, File(spec.name), SampleOf(spec.kind)};
+    for (const FileSpec& plan : specs) {
+      for (size_t at = plan.name.find('\\'); at != std::string::npos;
+           at = plan.name.find('\\', at + 1))
+        CreateDirectoryA(File(plan.name.substr(0, at)).c_str(), nullptr);
+      if (plan.name.back() == '\\') continue;
+      PlantedFile file{plan, File(plan.name), SampleOf(plan.kind)};
       ok_ = testfs::WriteAll(file.path, file.sample.bytes) && ok_;
-      if (spec.attributes != 0) ok_ = testfs::SetTestAttributes(file.path, spec.attributes) && ok_;
-      if (spec.hold != Hold::kNone) {
+      if (plan.attributes != 0) ok_ = testfs::SetTestAttributes(file.path, plan.attributes) && ok_;
+      if (plan.hold != Hold::kNone) {
         holders_.push_back(
-            std::make_unique<testfs::FileHolder>(file.path, spec.hold == Hold::kLocked));
+            std::make_unique<testfs::FileHolder>(file.path, plan.hold == Hold::kLocked));
         ok_ = holders_.back()->holding() && ok_;
       }
       files_.push_back(std::move(file));
@@ -90,7 +90,7 @@ class Tree {
   const std::vector<PlantedFile>& files() const { return files_; }
   const PlantedFile* Find(const std::string& name) const {
     for (const PlantedFile& f : files_)
-      if (lstrcmpiA(f.spec.name.c_str(), name.c_str()) == 0) return &f;
+      if (lstrcmpiA(f.plan.name.c_str(), name.c_str()) == 0) return &f;
     return nullptr;
   }
   void LetGo() { holders_.clear(); }
@@ -174,12 +174,12 @@ inline void ListingOrder(const std::string& root, const std::string& relative,
 
 // The statuses one planted file adds to the list, in the order of adding (so the last one
 // stands on top).
-inline std::vector<std::string> StatusesAdded(const FileSpec& spec) {
+inline std::vector<std::string> StatusesAdded(const FileSpec& plan) {
   using testpe::SampleKind;
-  const bool a = spec.kind == SampleKind::kVariantA || spec.kind == SampleKind::kBothVariants;
-  const bool b = spec.kind == SampleKind::kVariantB || spec.kind == SampleKind::kBothVariants;
+  const bool a = plan.kind == SampleKind::kVariantA || plan.kind == SampleKind::kBothVariants;
+  const bool b = plan.kind == SampleKind::kVariantB || plan.kind == SampleKind::kBothVariants;
   std::vector<std::string> added;
-  switch (spec.hold) {
+  switch (plan.hold) {
     case Hold::kUnreadable:
       return {kUnreadable, kUnreadable};  // one for each engine
     case Hold::kLocked:
