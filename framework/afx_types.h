@@ -1,4 +1,4 @@
-// Small value types and run-time class information shared by the whole dialog layer.
+// The root class and the small value types shared by the whole dialog layer.
 #pragma once
 
 #ifdef UNICODE
@@ -7,33 +7,10 @@
 
 #include <windows.h>
 
-// Run-time class information: a class's name and its base, enough for IsKindOf.
-struct CRuntimeClass {
-  const char* m_lpszClassName;
-  const CRuntimeClass* m_pBaseClass;
-  BOOL IsDerivedFrom(const CRuntimeClass* pBaseClass) const;
-};
-
-#define RUNTIME_CLASS(class_name) (&class_name::class##class_name)
-
-// Declares the class's run-time information; put it inside the class body.
-#define DECLARE_DYNAMIC(class_name)             \
- public:                                        \
-  static const CRuntimeClass class##class_name; \
-  const CRuntimeClass* GetRuntimeClass() const override;
-
-// Defines it; put it in the class's source file. No dynamic creation.
-#define IMPLEMENT_DYNAMIC(class_name, base_class_name)                                  \
-  const CRuntimeClass class_name::class##class_name = {#class_name,                     \
-                                                       RUNTIME_CLASS(base_class_name)}; \
-  const CRuntimeClass* class_name::GetRuntimeClass() const { return &class##class_name; }
-
+// The root of the class tree: polymorphic and not copyable.
 class CObject {
  public:
-  static const CRuntimeClass classCObject;
-  virtual const CRuntimeClass* GetRuntimeClass() const;
   virtual ~CObject() = default;
-  BOOL IsKindOf(const CRuntimeClass* pClass) const;
 
  protected:
   CObject() = default;

@@ -2,11 +2,6 @@
 
 #include <vector>
 
-IMPLEMENT_DYNAMIC(CStatic, CWnd)
-IMPLEMENT_DYNAMIC(CButton, CWnd)
-IMPLEMENT_DYNAMIC(CListCtrl, CWnd)
-IMPLEMENT_DYNAMIC(CToolTipCtrl, CWnd)
-
 int CListCtrl::InsertColumn(int nCol, const char* lpszColumnHeading, int nFormat, int nWidth,
                             int nSubItem) {
   LVCOLUMNA column = {};
@@ -85,8 +80,6 @@ CString CListCtrl::GetColumnText(int nCol) const {
   if (!GetColumn(nCol, &column)) return CString();
   return CString(buffer);
 }
-
-BOOL CListCtrl::DeleteAllItems() { return static_cast<BOOL>(SendMessage(LVM_DELETEALLITEMS)); }
 
 CToolTipCtrl::~CToolTipCtrl() {
   // The owner's destruction may already have taken the tooltip window with it.

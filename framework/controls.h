@@ -6,18 +6,12 @@
 
 #include "framework/wnd.h"
 
-class CStatic : public CWnd {
-  DECLARE_DYNAMIC(CStatic)
-};
+class CStatic : public CWnd {};
 
-class CButton : public CWnd {
-  DECLARE_DYNAMIC(CButton)
-};
+class CButton : public CWnd {};
 
 // A list view ("SysListView32") in report view.
 class CListCtrl : public CWnd {
-  DECLARE_DYNAMIC(CListCtrl)
-
  public:
   // Adds column nCol; nSubItem -1 leaves the subitem index unset. Returns its index or -1.
   int InsertColumn(int nCol, const char* lpszColumnHeading, int nFormat = LVCFMT_LEFT,
@@ -33,13 +27,10 @@ class CListCtrl : public CWnd {
   int GetColumnWidth(int nCol) const;
   BOOL GetColumn(int nCol, LVCOLUMN* pColumn) const;
   CString GetColumnText(int nCol) const;  // the column's heading, empty if none
-  BOOL DeleteAllItems();
 };
 
 // A tooltip window; one per object, destroyed with it.
 class CToolTipCtrl : public CWnd {
-  DECLARE_DYNAMIC(CToolTipCtrl)
-
  public:
   ~CToolTipCtrl() override;
   // A popup tooltip owned by pParentWnd, with dwStyle added to WS_POPUP.

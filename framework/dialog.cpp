@@ -3,8 +3,6 @@
 
 #include "framework/win_app.h"
 
-IMPLEMENT_DYNAMIC(CDialog, CWnd)
-
 CDialog::CDialog() = default;
 
 CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd)

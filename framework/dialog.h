@@ -25,8 +25,6 @@ void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl);
 void DDX_Text(CDataExchange* pDX, int nIDC, CString& value);
 
 class CDialog : public CWnd {
-  DECLARE_DYNAMIC(CDialog)
-
  public:
   // A dialog on resource template nIDTemplate of the application's module.
   explicit CDialog(UINT nIDTemplate, CWnd* pParentWnd = nullptr);
@@ -63,8 +61,6 @@ class CDialog : public CWnd {
   // IDOK and IDCANCEL go to OnOK and OnCancel; other commands go on to the application's map.
   BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 
-  BOOL IsModalLoopRunning() const { return m_bInModalLoop; }
-
  protected:
   CDialog();  // for a dialog given its template later (InitModalIndirect)
 
@@ -80,7 +76,6 @@ class CDialog : public CWnd {
   const DLGTEMPLATE* m_lpDialogTemplate = nullptr;
   CWnd* m_pParentWnd = nullptr;
 
-  BOOL m_bInModalLoop = FALSE;
   BOOL m_bEndModal = FALSE;
   int m_nModalResult = -1;
   HWND m_hWndFramedFocus = nullptr;  // the focus that the default frame was last fitted to

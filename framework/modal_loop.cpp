@@ -53,7 +53,6 @@ INT_PTR CDialog::DoModal() {
 }
 
 INT_PTR CDialog::RunModalLoop() {
-  m_bInModalLoop = TRUE;
   MSG msg;
   while (!m_bEndModal) {
     BOOL got = ::GetMessageA(&msg, nullptr, 0, 0);
@@ -67,7 +66,6 @@ INT_PTR CDialog::RunModalLoop() {
       ::DispatchMessageA(&msg);
     }
   }
-  m_bInModalLoop = FALSE;
   return m_nModalResult;
 }
 

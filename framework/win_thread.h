@@ -14,7 +14,6 @@ class CWinThread {
   virtual ~CWinThread();  // closes the thread handle
 
   DWORD ResumeThread() { return ::ResumeThread(m_hThread); }
-  BOOL SetThreadPriority(int nPriority) { return ::SetThreadPriority(m_hThread, nPriority); }
 
   // How many thread objects exist now (a self-deleting one goes when its thread ends).
   static LONG GetObjectCount();

@@ -4,8 +4,6 @@
 
 #include "framework/win_app.h"
 
-IMPLEMENT_DYNAMIC(CWnd, CObject)
-
 BOOL CCmdTarget::OnWndMsg(UINT, WPARAM, LPARAM, LRESULT*) { return FALSE; }
 
 CWnd::~CWnd() {
@@ -34,8 +32,6 @@ LRESULT CWnd::Default() {
 }
 
 CWndRef CWnd::GetDlgItem(int nID) const { return CWndRef(::GetDlgItem(m_hWnd, nID)); }
-
-void CWnd::GetDlgItem(int nID, HWND* phWnd) const { *phWnd = ::GetDlgItem(m_hWnd, nID); }
 
 CWnd* CWnd::GetParent() const { return FromHandlePermanent(::GetParent(m_hWnd)); }
 
@@ -67,12 +63,6 @@ void CWnd::SetDlgItemText(int nID, const char* lpszString) {
   ::SetDlgItemTextA(m_hWnd, nID, lpszString);
 }
 
-int CWnd::GetDlgItemText(int nID, CString& rString) const {
-  CWnd item(::GetDlgItem(m_hWnd, nID));
-  item.GetWindowText(rString);
-  return rString.GetLength();
-}
-
 int CWnd::MessageBox(const char* lpszText, const char* lpszCaption, UINT nType) {
   if (lpszCaption == nullptr) {
     CWinApp* pApp = AfxGetApp();
@@ -87,10 +77,6 @@ LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) const {
 
 BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) const {
   return ::PostMessageA(m_hWnd, message, wParam, lParam);
-}
-
-LRESULT CWnd::SendDlgItemMessage(int nID, UINT message, WPARAM wParam, LPARAM lParam) const {
-  return ::SendDlgItemMessageA(m_hWnd, nID, message, wParam, lParam);
 }
 
 void CWnd::ScreenToClient(LPRECT lpRect) const {
@@ -144,10 +130,6 @@ void CWnd::SetFont(HFONT hFont, BOOL bRedraw) {
 HICON CWnd::SetIcon(HICON hIcon, BOOL bBigIcon) {
   return reinterpret_cast<HICON>(
       SendMessage(WM_SETICON, bBigIcon ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(hIcon)));
-}
-
-HICON CWnd::GetIcon(BOOL bBigIcon) const {
-  return reinterpret_cast<HICON>(SendMessage(WM_GETICON, bBigIcon ? ICON_BIG : ICON_SMALL, 0));
 }
 
 CMenu* CWnd::GetSystemMenu(BOOL bRevert) {

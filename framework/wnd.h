@@ -36,8 +36,6 @@ class CMenu {
 class CWndRef;
 
 class CWnd : public CCmdTarget {
-  DECLARE_DYNAMIC(CWnd)
-
  public:
   CWnd() = default;
   explicit CWnd(HWND hWnd) : m_hWnd(hWnd) {}  // a plain wrapper, not attached
@@ -70,10 +68,8 @@ class CWnd : public CCmdTarget {
 
   // Essentials, each the Win32 call of the same name on m_hWnd.
   CWndRef GetDlgItem(int nID) const;
-  void GetDlgItem(int nID, HWND* phWnd) const;
   int GetDlgCtrlID() const { return ::GetDlgCtrlID(m_hWnd); }
   CWnd* GetParent() const;  // the attached parent object, else null
-  HWND GetParentHwnd() const { return ::GetParent(m_hWnd); }
   BOOL EnableWindow(BOOL bEnable = TRUE) { return ::EnableWindow(m_hWnd, bEnable); }
   BOOL IsWindowEnabled() const { return ::IsWindowEnabled(m_hWnd); }
   BOOL IsWindowVisible() const { return ::IsWindowVisible(m_hWnd); }
@@ -86,12 +82,10 @@ class CWnd : public CCmdTarget {
   void GetWindowText(CString& rString) const;
   int GetWindowTextLength() const { return ::GetWindowTextLengthA(m_hWnd); }
   void SetDlgItemText(int nID, const char* lpszString);
-  int GetDlgItemText(int nID, CString& rString) const;
 
   int MessageBox(const char* lpszText, const char* lpszCaption = nullptr, UINT nType = MB_OK);
   LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
   BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
-  LRESULT SendDlgItemMessage(int nID, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
 
   void Invalidate(BOOL bErase = TRUE) { ::InvalidateRect(m_hWnd, nullptr, bErase); }
   void InvalidateRect(LPCRECT lpRect, BOOL bErase = TRUE) {
@@ -109,17 +103,13 @@ class CWnd : public CCmdTarget {
   void CenterWindow(HWND hWndAlternateOwner = nullptr);
 
   CWnd* SetFocus();  // returns the attached object that had the focus, else null
-  static HWND GetFocusHwnd() { return ::GetFocus(); }
   CWnd* SetCapture();
   static BOOL ReleaseCapture() { return ::ReleaseCapture(); }
-  static HWND GetCaptureHwnd() { return ::GetCapture(); }
 
   HFONT GetFont() const;  // WM_GETFONT; null when the window uses the system font
   void SetFont(HFONT hFont, BOOL bRedraw = TRUE);
   DWORD GetStyle() const { return static_cast<DWORD>(::GetWindowLongA(m_hWnd, GWL_STYLE)); }
-  DWORD GetExStyle() const { return static_cast<DWORD>(::GetWindowLongA(m_hWnd, GWL_EXSTYLE)); }
   HICON SetIcon(HICON hIcon, BOOL bBigIcon);
-  HICON GetIcon(BOOL bBigIcon) const;
   // The window's system menu, as a wrapper kept in this object, or null when it has none.
   CMenu* GetSystemMenu(BOOL bRevert);
 

@@ -4,8 +4,6 @@
 
 #include "app/hyperlink/link_launch.h"
 
-IMPLEMENT_DYNAMIC(CHyperLink, CStatic)
-
 COLORREF CHyperLink::s_crNormal = RGB(0, 0, 255);
 COLORREF CHyperLink::s_crActive = RGB(0, 128, 128);
 COLORREF CHyperLink::s_crVisited = RGB(128, 0, 128);

@@ -19,8 +19,6 @@ enum : DWORD {
 };
 
 class CHyperLink : public CStatic {
-  DECLARE_DYNAMIC(CHyperLink)
-
  public:
   CHyperLink();
   ~CHyperLink() override;

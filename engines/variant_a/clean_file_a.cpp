@@ -2,9 +2,9 @@
 // no body is left.
 #include <cstdio>
 
+#include "engines/common/writable_file.h"
 #include "engines/variant_a/variant_a_engine.h"
 #include "platform/file_stream.h"
-#include "platform/win32_api.h"
 
 namespace {
 
@@ -32,11 +32,6 @@ class Stream {
  private:
   FILE* m_file;
 };
-
-void ClearReadOnlyAndHidden(const char* path) {
-  const DWORD attributes = GetFileAttributesA(path);
-  SetFileAttributesA(path, attributes & ~(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
-}
 
 }  // namespace
 

@@ -2,15 +2,10 @@
 #include <memory>
 #include <new>
 
+#include "engines/common/writable_file.h"
 #include "engines/variant_b/variant_b_engine.h"
-#include "platform/win32_api.h"
 
 namespace {
-
-void ClearReadOnlyAndHidden(const char* path) {
-  const DWORD attributes = GetFileAttributesA(path);
-  SetFileAttributesA(path, attributes & ~(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
-}
 
 ScanVerdict VerdictOfRepair(VariantBResult result) {
   if (result == VARIANT_B_REPAIRED) return VERDICT_CLEANED;

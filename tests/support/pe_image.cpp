@@ -2,15 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstring>
 
+#include "tests/support/byte_vector.h"
+#include "tests/support/test_files.h"
+
 namespace testpe {
-namespace {
-
-uint32_t AlignUp(uint32_t v, uint32_t a) { return a == 0 ? v : (v + a - 1) / a * a; }
-
-}  // namespace
 
 ImageLayout TwoSectionLayout(uint32_t textRaw, uint32_t dataRaw) {
   ImageLayout layout;
@@ -63,23 +60,13 @@ PeImage PeImage::Build(const ImageLayout& layout) {
 }
 
 bool PeImage::Load(const std::string& path, PeImage* out) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) return false;
   std::vector<uint8_t> data;
-  uint8_t buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.insert(data.end(), buf, buf + n);
-  std::fclose(f);
+  if (!testfs::ReadAll(path, &data)) return false;
   *out = PeImage(std::move(data));
   return true;
 }
 
-bool PeImage::Save(const std::string& path) const {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return false;
-  bool ok = bytes_.empty() || std::fwrite(bytes_.data(), 1, bytes_.size(), f) == bytes_.size();
-  return std::fclose(f) == 0 && ok;
-}
+bool PeImage::Save(const std::string& path) const { return testfs::WriteAll(path, bytes_); }
 
 uint8_t PeImage::At(size_t off) const {
   EXPECT_LT(off, bytes_.size()) << "read outside the test image";

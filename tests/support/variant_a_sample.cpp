@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "tests/support/byte_vector.h"
+
 namespace testpe {
 namespace {
 
@@ -15,24 +17,11 @@ uint32_t MapRva(const PeImage& image, uint32_t rva) {
   return image.RvaToOffset(rva);
 }
 
-void PutLe32(std::vector<uint8_t>& v, size_t off, uint32_t x) {
-  v[off] = static_cast<uint8_t>(x);
-  v[off + 1] = static_cast<uint8_t>(x >> 8);
-  v[off + 2] = static_cast<uint8_t>(x >> 16);
-  v[off + 3] = static_cast<uint8_t>(x >> 24);
-}
-
 }  // namespace
 
 std::vector<uint8_t> VariantABodyPlaintext(const std::vector<uint8_t>& savedEntry) {
   std::vector<uint8_t> body(kVariantABodySize);
-  uint32_t x = 0x2545F491;
-  for (uint8_t& b : body) {  // deterministic filler
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    b = static_cast<uint8_t>(x);
-  }
+  FillPseudoRandom(body.data(), body.size(), 0x2545F491);
   PutLe32(body, 0, 0x00E8310F);
   PutLe32(body, 4, 0xFC000000);
   PutLe32(body, 8, 0x81E88B58);
@@ -43,10 +32,7 @@ std::vector<uint8_t> VariantABodyPlaintext(const std::vector<uint8_t>& savedEntr
 
 std::vector<uint8_t> VariantAEncrypt(std::vector<uint8_t> data, uint32_t key, uint32_t step) {
   for (size_t off = 0; off + 4 <= data.size(); off += 4) {
-    uint32_t w = static_cast<uint32_t>(data[off]) | (static_cast<uint32_t>(data[off + 1]) << 8) |
-                 (static_cast<uint32_t>(data[off + 2]) << 16) |
-                 (static_cast<uint32_t>(data[off + 3]) << 24);
-    PutLe32(data, off, w ^ key);
+    PutLe32(data, off, GetLe32(data, off) ^ key);
     key += step;
   }
   return data;

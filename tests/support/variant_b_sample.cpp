@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "tests/support/byte_vector.h"
+
 namespace testpe {
 namespace {
 
@@ -9,31 +11,10 @@ constexpr uint8_t kKnownPlaintext[16] = {0xE8, 0x38, 0x55, 0x00, 0x00, 0xE8, 0xB
                                          0x00, 0x00, 0x85, 0xC0, 0x74, 0x08, 0x90, 0x90};
 constexpr uint8_t kMarkerCall[5] = {0xE8, 0x04, 0x72, 0x00, 0x00};
 
-uint32_t AlignUp(uint32_t v, uint32_t a) { return a == 0 ? v : (v + a - 1) / a * a; }
 uint32_t Rotl(uint32_t x, uint32_t r) { return r == 0 ? x : (x << r) | (x >> (32 - r)); }
-
-uint32_t GetLe32(const std::vector<uint8_t>& v, size_t off) {
-  return static_cast<uint32_t>(v[off]) | (static_cast<uint32_t>(v[off + 1]) << 8) |
-         (static_cast<uint32_t>(v[off + 2]) << 16) | (static_cast<uint32_t>(v[off + 3]) << 24);
-}
-
-void PutLe32(std::vector<uint8_t>& v, size_t off, uint32_t x) {
-  for (int i = 0; i < 4; ++i) v[off + i] = static_cast<uint8_t>(x >> (8 * i));
-}
 
 uint32_t ChecksumStep(uint32_t sum, uint8_t a) {
   return ((sum ^ a) & 1) != 0 ? a + 2 * sum : sum + a;
-}
-
-// Deterministic filler, so that a sample is the same on every run.
-void FillPseudoRandom(uint8_t* p, size_t n, uint32_t seed) {
-  uint32_t x = seed;
-  for (size_t i = 0; i < n; ++i) {
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    p[i] = static_cast<uint8_t>(x);
-  }
 }
 
 // Bytes 16..255 of the plaintext, chosen so that the checksum of the first 256 bytes is the

@@ -26,16 +26,6 @@ const char kExitQuestion[] = "Are you sure you want to exit ?";
 
 std::string ControlText(HWND dlg, int id) { return WindowDriver::Text(GetDlgItem(dlg, id)); }
 
-// Answers the exit question; returns its text (empty when no question came).
-std::string AnswerExitQuestion(int answer) {
-  HWND box = WaitForDialog("Information", 5000);
-  if (!box) return "";
-  std::string text = WindowDriver::MessageText(box);
-  WindowDriver::Press(box, answer);
-  WaitUntil([&] { return IsGone(box); });
-  return text;
-}
-
 // Leaves the main dialog with Exit and Yes.
 void Leave(HWND main) {
   Click(GetDlgItem(main, IDCANCEL));

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "res/resource.h"
-#include "tests/app/dialogs/dialog_template.h"
+#include "tests/app/dialogs/dialog_resource.h"
 
 namespace {
 
@@ -83,8 +83,8 @@ std::string Hex(DWORD v) {
 TEST(DialogTemplates, HoldEveryControlAsSpecified) {
   for (const DialogRow& d : kDialogs) {
     SCOPED_TRACE("template " + std::to_string(d.id));
-    DialogTemplate t;
-    ASSERT_TRUE(LoadDialogTemplate(d.id, &t));
+    DialogResource t;
+    ASSERT_TRUE(LoadDialogResource(d.id, &t));
     EXPECT_EQ(d.extended, t.extended);
     EXPECT_EQ(Hex(d.style), Hex(t.style));
     EXPECT_EQ(Hex(d.exStyle), Hex(t.exStyle));
@@ -98,7 +98,7 @@ TEST(DialogTemplates, HoldEveryControlAsSpecified) {
     ASSERT_EQ(d.count, t.items.size());
     for (size_t i = 0; i < d.count; ++i) {
       const ControlRow& want = d.controls[i];
-      const TemplateItem& got = t.items[i];
+      const DialogResourceItem& got = t.items[i];
       SCOPED_TRACE("control #" + std::to_string(i + 1) + " id " + std::to_string(want.id));
       EXPECT_EQ(want.id, got.id);
       EXPECT_EQ(0, lstrcmpiA(want.className, got.className.c_str()))  // class names ignore case

@@ -134,6 +134,16 @@ inline bool IsGone(HWND w) { return !IsWindow(w) || !IsWindowVisible(w); }
 // A click on a button, as the button itself reports it.
 inline void Click(HWND button) { PostMessageA(button, BM_CLICK, 0, 0); }
 
+// Answers the exit question; returns its text (empty when no question came).
+inline std::string AnswerExitQuestion(int answer) {
+  HWND box = WaitForDialog("Information", 5000);
+  if (!box) return "";
+  std::string text = WindowDriver::MessageText(box);
+  WindowDriver::Press(box, answer);
+  WaitUntil([&] { return IsGone(box); });
+  return text;
+}
+
 // Answers every open box but `main` (No, Cancel or OK), then leaves `main` with Exit and Yes.
 // A script calls this when it went wrong, so that the modal loop under test still ends.
 inline void CloseEverything(HWND main) {

@@ -63,6 +63,7 @@ class CLinkDialog : public CTestDialog {
     ::DeleteDC(hdc);
     return colour;
   }
+  void FocusOk() { ::SetFocus(::GetDlgItem(m_hWnd, IDOK)); }
   void Press() { ::SendMessageA(Link(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2)); }
   void Release() { ::SendMessageA(Link(), WM_LBUTTONUP, 0, MAKELPARAM(2, 2)); }
 };
@@ -70,7 +71,20 @@ class CLinkDialog : public CTestDialog {
 class HyperLinkTest : public ::testing::Test {
  protected:
   void SetUp() override { g_fakeLaunch.Reset(); }
-  void TearDown() override { PumpPending(); }
+  void TearDown() override {
+    m_dlgDefault.DestroyWindow();
+    PumpPending();
+  }
+  // The default link in a shown dialog of its own, which goes when the test ends; its window
+  // is null when the dialog could not be made.
+  CLinkDialog& ShowDefaultLink() {
+    m_dlgDefault.CreateIndirect(m_templateDefault.get());
+    return m_dlgDefault;
+  }
+
+ private:
+  DialogTemplate m_templateDefault = MakeLinkTemplate(LinkLayout(), WS_VISIBLE);
+  CLinkDialog m_dlgDefault{m_templateDefault};
 };
 
 TEST_F(HyperLinkTest, AttachmentTakesTheTargetFromTheTextOrShowsThePresetOne) {
@@ -218,10 +232,9 @@ TEST_F(HyperLinkTest, FitToTextFollowsTheAlignmentStyle) {
 }
 
 TEST_F(HyperLinkTest, ColourFollowsTheStateWithDefaultOptions) {
-  DialogTemplate t = MakeLinkTemplate(LinkLayout(), WS_VISIBLE);
-  CLinkDialog dlg(t);
-  ASSERT_TRUE(dlg.CreateIndirect(t.get()));
-  ::SetFocus(::GetDlgItem(dlg.m_hWnd, IDOK));
+  CLinkDialog& dlg = ShowDefaultLink();
+  ASSERT_NE(dlg.m_hWnd, nullptr);
+  dlg.FocusOk();
 
   HBRUSH brush = nullptr;
   int bkMode = 0;
@@ -240,16 +253,14 @@ TEST_F(HyperLinkTest, ColourFollowsTheStateWithDefaultOptions) {
   ASSERT_TRUE(dlg.m_linkWeb.m_bLinkVisited);
   EXPECT_EQ(dlg.QueryColour(), kTeal) << "visited, but still active";
 
-  ::SetFocus(::GetDlgItem(dlg.m_hWnd, IDOK));
+  dlg.FocusOk();
   EXPECT_EQ(dlg.QueryColour(), kPurple) << "visited once the focus has left";
   EXPECT_FALSE(dlg.m_linkWeb.m_bHot) << "losing the focus clears hot";
-  dlg.DestroyWindow();
 }
 
 TEST_F(HyperLinkTest, ColourChoiceUnderEachOption) {
-  DialogTemplate t = MakeLinkTemplate(LinkLayout(), WS_VISIBLE);
-  CLinkDialog dlg(t);
-  ASSERT_TRUE(dlg.CreateIndirect(t.get()));
+  CLinkDialog& dlg = ShowDefaultLink();
+  ASSERT_NE(dlg.m_hWnd, nullptr);
   // Columns: options, hot, active, visited, expected colour.
   struct Case {
     DWORD options;
@@ -271,7 +282,6 @@ TEST_F(HyperLinkTest, ColourChoiceUnderEachOption) {
     EXPECT_EQ(dlg.QueryColour(), c.expected) << "options " << c.options << " hot " << c.hot
                                              << " active " << c.active << " visited " << c.visited;
   }
-  dlg.DestroyWindow();
 }
 
 TEST_F(HyperLinkTest, PressAndReleaseFollowOnceOnTheRelease) {
@@ -307,9 +317,8 @@ TEST_F(HyperLinkTest, PressAndReleaseFollowOnceOnTheRelease) {
 }
 
 TEST_F(HyperLinkTest, SpaceFollowsEvenAfterAFailureAndOtherKeysDoNot) {
-  DialogTemplate t = MakeLinkTemplate(LinkLayout(), WS_VISIBLE);
-  CLinkDialog dlg(t);
-  ASSERT_TRUE(dlg.CreateIndirect(t.get()));
+  CLinkDialog& dlg = ShowDefaultLink();
+  ASSERT_NE(dlg.m_hWnd, nullptr);
   g_fakeLaunch.result = 2;
   ::SendMessageA(dlg.Link(), WM_KEYDOWN, VK_SPACE, 0);
   ::SendMessageA(dlg.Link(), WM_KEYDOWN, VK_SPACE, 0);
@@ -320,13 +329,11 @@ TEST_F(HyperLinkTest, SpaceFollowsEvenAfterAFailureAndOtherKeysDoNot) {
   ::SendMessageA(dlg.Link(), WM_KEYDOWN, VK_SPACE, 0);
   EXPECT_EQ(g_fakeLaunch.targets.size(), 3u);
   EXPECT_TRUE(dlg.m_linkWeb.m_bLinkVisited) << "33 is the first success";
-  dlg.DestroyWindow();
 }
 
 TEST_F(HyperLinkTest, FailedFollowReportsTheCodeAndStaysUnvisited) {
-  DialogTemplate t = MakeLinkTemplate(LinkLayout(), WS_VISIBLE);
-  CLinkDialog dlg(t);
-  ASSERT_TRUE(dlg.CreateIndirect(t.get()));
+  CLinkDialog& dlg = ShowDefaultLink();
+  ASSERT_NE(dlg.m_hWnd, nullptr);
   // Columns: LaunchLink's result; 32 is still a failure.
   for (int code : {2, 31, 32, 0}) {
     g_fakeLaunch.Reset(code);
@@ -335,15 +342,13 @@ TEST_F(HyperLinkTest, FailedFollowReportsTheCodeAndStaysUnvisited) {
     EXPECT_EQ(g_fakeLaunch.reportedErrors, std::vector<int>{code});
     EXPECT_FALSE(dlg.m_linkWeb.m_bLinkVisited);
   }
-  ::SetFocus(::GetDlgItem(dlg.m_hWnd, IDOK));
+  dlg.FocusOk();
   EXPECT_EQ(dlg.QueryColour(), kBlue);
-  dlg.DestroyWindow();
 }
 
 TEST_F(HyperLinkTest, HitTestAndPointerTracking) {
-  DialogTemplate t = MakeLinkTemplate(LinkLayout(), WS_VISIBLE);
-  CLinkDialog dlg(t);
-  ASSERT_TRUE(dlg.CreateIndirect(t.get()));
+  CLinkDialog& dlg = ShowDefaultLink();
+  ASSERT_NE(dlg.m_hWnd, nullptr);
   HWND hLink = dlg.Link();
   EXPECT_EQ(::SendMessageA(hLink, WM_NCHITTEST, 0, MAKELPARAM(5000, 5000)), HTCLIENT);
 
@@ -355,7 +360,6 @@ TEST_F(HyperLinkTest, HitTestAndPointerTracking) {
   ::SendMessageA(hLink, WM_MOUSEMOVE, 0, MAKELPARAM(static_cast<WORD>(-4), 3));
   EXPECT_FALSE(dlg.m_linkWeb.m_bHot);
   EXPECT_EQ(::GetCapture(), nullptr);
-  dlg.DestroyWindow();
 }
 
 TEST_F(HyperLinkTest, TwoLinksLoadTheHandCursorOnce) {

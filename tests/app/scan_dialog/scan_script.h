@@ -318,16 +318,6 @@ inline ClosingBox AnswerClosingBox(HWND main, DWORD timeoutMs) {
   return seen;
 }
 
-// Answers the exit question; returns its text (empty when no question came).
-inline std::string AnswerExitQuestion(int answer) {
-  HWND box = WaitForDialog("Information", 5000);
-  if (!box) return "";
-  std::string text = WindowDriver::MessageText(box);
-  WindowDriver::Press(box, answer);
-  WaitUntil([&] { return IsGone(box); });
-  return text;
-}
-
 // Leaves the dialog with Exit and Yes.
 inline void Leave(HWND main) {
   Click(Button(main, IDCANCEL));

@@ -1,13 +1,11 @@
 // A real program of this build, infected with an inert variant A sample, repaired by
 // CleanFileA, runs again and prints its line.
+#include "tests/engines/host_program_fixture.h"
 #include "tests/engines/variant_a/variant_a_fixture.h"
-#include "tests/support/run_program.h"
 
 using namespace variant_a_test;
 
 namespace {
-
-const char kHostLine[] = "hello from the repaired host";
 
 // The bytes from the entry point to the end of its section's raw data, at most 768.
 uint32_t RestoreLength(const testpe::PeImage& image, uint32_t entryOffset) {
@@ -21,17 +19,13 @@ uint32_t RestoreLength(const testpe::PeImage& image, uint32_t entryOffset) {
   return 0;
 }
 
+class VariantAHostProgram : public HostProgramTest {};
+
 }  // namespace
 
-TEST(VariantAHostProgram, RepairedProgramRunsAgain) {
-  const std::string hostPath = testfs::HostPath(QC_HELLO_EXE);
-  std::string output;
-  unsigned long exitCode = 1;
-  ASSERT_TRUE(testfs::RunAndCapture(hostPath, &output, &exitCode));
-  ASSERT_NE(output.find(kHostLine), std::string::npos) << output;
-
+TEST_F(VariantAHostProgram, RepairedProgramRunsAgain) {
   testpe::PeImage image;
-  ASSERT_TRUE(testpe::PeImage::Load(hostPath, &image));
+  ASSERT_NO_FATAL_FAILURE(LoadHost(&image));
   const std::vector<uint8_t> original = image.bytes();
   const int bodySection = image.AppendSection(".qbody", 0x10000, testpe::kScnData);
   ASSERT_GE(bodySection, 0) << "no room for another section header";
@@ -58,11 +52,5 @@ TEST(VariantAHostProgram, RepairedProgramRunsAgain) {
                               body.rawOffset + body.rawSize - planted.bodyAreaOffset);
 
   EXPECT_STREQ(VerdictName(CleanFileA(path.c_str())), "VERDICT_CLEANED");
-  std::vector<uint8_t> after;
-  ASSERT_TRUE(testfs::ReadAll(path, &after));
-  EXPECT_EQ(testfs::FirstDifference(after, expected), -1);
-
-  ASSERT_TRUE(testfs::RunAndCapture(path, &output, &exitCode));
-  EXPECT_NE(output.find(kHostLine), std::string::npos) << output;
-  EXPECT_EQ(exitCode, 0u);
+  ExpectRepairedHostRuns(path, expected);
 }

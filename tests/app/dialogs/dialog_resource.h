@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-struct TemplateItem {
+struct DialogResourceItem {
   DWORD style = 0;
   DWORD exStyle = 0;
   int x = 0, y = 0, cx = 0, cy = 0;
@@ -16,7 +16,7 @@ struct TemplateItem {
   std::string text;       // a resource ordinal reads as "#<n>"
 };
 
-struct DialogTemplate {
+struct DialogResource {
   bool extended = false;
   DWORD style = 0;
   DWORD exStyle = 0;
@@ -24,8 +24,8 @@ struct DialogTemplate {
   std::string caption;
   int pointSize = 0;
   std::string typeface;
-  std::vector<TemplateItem> items;
+  std::vector<DialogResourceItem> items;
 };
 
 // Reads template `id` from the resources of this program; false when it is missing or damaged.
-bool LoadDialogTemplate(int id, DialogTemplate* out);
+bool LoadDialogResource(int id, DialogResource* out);

@@ -1,4 +1,4 @@
-#include "tests/app/dialogs/dialog_template.h"
+#include "tests/app/dialogs/dialog_resource.h"
 
 #include <cstdint>
 
@@ -64,14 +64,14 @@ std::string ClassName(const std::string& c) {
 
 }  // namespace
 
-bool LoadDialogTemplate(int id, DialogTemplate* out) {
+bool LoadDialogResource(int id, DialogResource* out) {
   HRSRC res = FindResourceA(nullptr, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(5) /* RT_DIALOG */);
   if (!res) return false;
   HGLOBAL loaded = LoadResource(nullptr, res);
   if (!loaded) return false;
   TemplateReader r(static_cast<const uint8_t*>(LockResource(loaded)), SizeofResource(nullptr, res));
 
-  DialogTemplate t;
+  DialogResource t;
   uint16_t version = r.Word(), signature = r.Word();
   t.extended = version == 1 && signature == 0xFFFF;
   if (t.extended) {
@@ -100,7 +100,7 @@ bool LoadDialogTemplate(int id, DialogTemplate* out) {
     t.typeface = r.String();
   }
   for (int i = 0; i < count && r.ok(); ++i) {
-    TemplateItem item;
+    DialogResourceItem item;
     r.AlignDword();
     if (t.extended) {
       r.Dword();  // help id
