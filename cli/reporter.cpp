@@ -13,13 +13,14 @@ using json = nlohmann::ordered_json;
 std::string PrintablePath(const std::string& path) {
   std::string shown;
   shown.reserve(path.size());
-  for (unsigned char c : path) {
+  for (const char ch : path) {
+    const auto c = static_cast<unsigned char>(ch);
     if (c < 0x20 || c == 0x7F) {
       char escaped[5];
       std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
       shown += escaped;
     } else {
-      shown += static_cast<char>(c);
+      shown += ch;
     }
   }
   return shown;

@@ -46,8 +46,8 @@ uint8_t PixelAt(int x, int y, int size) {
 }
 
 void Put16(std::vector<uint8_t>& out, uint32_t v) {
-  out.push_back(v & 0xFF);
-  out.push_back(v >> 8);
+  out.push_back(static_cast<uint8_t>(v & 0xFF));
+  out.push_back(static_cast<uint8_t>(v >> 8));
 }
 void Put32(std::vector<uint8_t>& out, uint32_t v) {
   Put16(out, v & 0xFFFF);
@@ -58,14 +58,16 @@ void Put32(std::vector<uint8_t>& out, uint32_t v) {
 // the 1-bit transparency mask, both bottom-up with rows padded to 4 bytes.
 std::vector<uint8_t> Image(int size) {
   const int xorRow = ((size * 4 + 31) / 32) * 4, andRow = ((size + 31) / 32) * 4;
+  const auto u32 = [](int v) { return static_cast<uint32_t>(v); };
+  const auto at = [](int v) { return static_cast<size_t>(v); };
   std::vector<uint8_t> img;
   Put32(img, 40);
-  Put32(img, size);
-  Put32(img, size * 2);
+  Put32(img, u32(size));
+  Put32(img, u32(size * 2));
   Put16(img, 1);
   Put16(img, 4);
   Put32(img, 0);
-  Put32(img, (xorRow + andRow) * size);
+  Put32(img, u32((xorRow + andRow) * size));
   Put32(img, 0);
   Put32(img, 0);
   Put32(img, 16);
@@ -77,18 +79,18 @@ std::vector<uint8_t> Image(int size) {
     img.push_back(0);
   }
   for (int y = size - 1; y >= 0; --y) {
-    std::vector<uint8_t> row(xorRow, 0);
+    std::vector<uint8_t> row(at(xorRow), 0);
     for (int x = 0; x < size; ++x) {
       uint8_t p = PixelAt(x, y, size);
       uint8_t c = p == CLEAR ? uint8_t(BLACK) : p;
-      row[x / 2] |= (x % 2) ? c : uint8_t(c << 4);
+      row[at(x / 2)] |= (x % 2) ? c : uint8_t(c << 4);
     }
     img.insert(img.end(), row.begin(), row.end());
   }
   for (int y = size - 1; y >= 0; --y) {
-    std::vector<uint8_t> row(andRow, 0);
+    std::vector<uint8_t> row(at(andRow), 0);
     for (int x = 0; x < size; ++x)
-      if (PixelAt(x, y, size) == CLEAR) row[x / 8] |= uint8_t(0x80 >> (x % 8));
+      if (PixelAt(x, y, size) == CLEAR) row[at(x / 8)] |= uint8_t(0x80 >> (x % 8));
     img.insert(img.end(), row.begin(), row.end());
   }
   return img;

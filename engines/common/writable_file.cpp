@@ -4,5 +4,6 @@
 
 void ClearReadOnlyAndHidden(const char* path) {
   const DWORD attributes = GetFileAttributesA(path);
-  SetFileAttributesA(path, attributes & ~(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+  SetFileAttributesA(
+      path, attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
 }

@@ -221,8 +221,8 @@ bool CVariantAEngine::Repair(FILE* stream) {
       Wrap32Add(m_sections.m_rawOffset[m_bodyAreaSection], m_sections.m_rawSize[m_bodyAreaSection]);
   uint64_t fillLength = Wrap32Sub(bodySectionEnd, m_bodyAreaOffset);
   // A section may claim more raw data than the file has; the fill never grows the file.
-  const uint64_t toEndOfFile =
-      m_bodyAreaOffset < static_cast<uint64_t>(fileLength) ? fileLength - m_bodyAreaOffset : 0;
+  const uint64_t length = static_cast<uint64_t>(fileLength);  // not negative: checked above
+  const uint64_t toEndOfFile = m_bodyAreaOffset < length ? length - m_bodyAreaOffset : 0;
   if (fillLength > toEndOfFile) fillLength = toEndOfFile;
 
   SeekStream(stream, m_bodyAreaOffset);

@@ -271,7 +271,7 @@ TEST_F(ScanRun, StopFlagEndsTheWalkAndSkipsTheClosingSteps) {
     }
     EXPECT_EQ(shown, std::vector<std::string>(files.begin(), files.begin() + n)) << n;
     // The last file shown was examined by both engines and got its rows.
-    const std::string& last = files[n - 1];
+    const std::string& last = files[static_cast<size_t>(n - 1)];
     EXPECT_EQ(g_engineCalls.back(), "B:" + last) << n;
     EXPECT_EQ(view_.RowsOf(last), (std::vector<Row>{{last, "cleaned"}, {last, kRowB}})) << n;
     EXPECT_EQ(view_.Findings(), n) << n;

@@ -20,6 +20,12 @@ inline void PutLe32(std::vector<uint8_t>& v, size_t off, uint32_t x) {
   for (size_t i = 0; i < 4; ++i) v[off + i] = static_cast<uint8_t>(x >> (8 * i));
 }
 
+// The `length` bytes of v from `from` on, as a vector of their own.
+inline std::vector<uint8_t> Slice(const std::vector<uint8_t>& v, size_t from, size_t length) {
+  const auto first = v.begin() + static_cast<std::ptrdiff_t>(from);
+  return std::vector<uint8_t>(first, first + static_cast<std::ptrdiff_t>(length));
+}
+
 // Bytes from a xorshift generator, so that a sample is the same on every run.
 inline void FillPseudoRandom(uint8_t* p, size_t n, uint32_t seed) {
   uint32_t x = seed;

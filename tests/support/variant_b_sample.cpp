@@ -80,7 +80,7 @@ void PutInstruction(uint8_t* at, VariantBInstruction instruction, uint32_t addre
       at[n++] = 0x35;
       break;
   }
-  for (int i = 0; i < 4; ++i) at[n + i] = static_cast<uint8_t>(address >> (8 * i));
+  for (uint32_t i = 0; i < 4; ++i) at[n + i] = static_cast<uint8_t>(address >> (8 * i));
 }
 
 }  // namespace
@@ -152,8 +152,8 @@ bool PlantVariantB(PeImage& image, const VariantBInfection& inf, PlantedB* out) 
 
   // The entry window: filler, the host's last word where the virus keeps it (files without
   // the header marker), and the instruction naming the cell.
-  const std::vector<uint8_t> host(image.bytes().begin() + entryOffset,
-                                  image.bytes().begin() + entryOffset + kVariantBEntryWindow);
+  const auto entry = image.bytes().begin() + static_cast<std::ptrdiff_t>(entryOffset);
+  const std::vector<uint8_t> host(entry, entry + kVariantBEntryWindow);
   uint8_t window[kVariantBEntryWindow];
   std::memset(window, 0x90, sizeof window);
   const bool marked = inf.marker != VariantBMarker::kNone;

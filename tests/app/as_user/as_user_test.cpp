@@ -275,8 +275,8 @@ TEST_P(ToolAsUserOnFamily, ExitDuringARunOnALargeTreeEndsPromptlyWithNoFileCutSh
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, ToolAsUserOnFamily, ::testing::ValuesIn(kFamilies),
-                         [](const ::testing::TestParamInfo<Family>& info) {
-                           return std::string(info.param.label);
+                         [](const ::testing::TestParamInfo<Family>& family) {
+                           return std::string(family.param.label);
                          });
 
 }  // namespace

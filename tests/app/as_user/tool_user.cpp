@@ -426,7 +426,8 @@ std::vector<Row> ToolUser::Rows() const {
     lv.cchTextMax = static_cast<int>(kTextMax);
     char text[kTextMax] = "";
     if (!mem.Write(0, &lv, sizeof lv) || !mem.Write(sizeof lv, text, 1) ||
-        !Send(list, LVM_GETITEMTEXTA, item, reinterpret_cast<LPARAM>(mem.at(0)), nullptr) ||
+        !Send(list, LVM_GETITEMTEXTA, static_cast<WPARAM>(item),
+              reinterpret_cast<LPARAM>(mem.at(0)), nullptr) ||
         !mem.Read(sizeof lv, text, kTextMax)) {
       return std::string("?");
     }

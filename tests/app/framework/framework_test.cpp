@@ -39,7 +39,7 @@ class CMapDialog : public CTestDialog {
   using CTestDialog::CTestDialog;
   int m_nPushClicks = 0;
   void OnPush() { ++m_nPushClicks; }
-  LRESULT OnEcho(WPARAM wParam, LPARAM lParam) { return static_cast<LRESULT>(wParam + lParam); }
+  LRESULT OnEcho(WPARAM wParam, LPARAM lParam) { return static_cast<LRESULT>(wParam) + lParam; }
   DECLARE_MESSAGE_MAP()
 };
 

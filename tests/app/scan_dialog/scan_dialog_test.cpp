@@ -93,7 +93,7 @@ std::vector<ScanCase> Cases() {
       {"variant B", {{"b.exe", SampleKind::kVariantB}, {"clean.exe", SampleKind::kCleanImage}}},
       {"both variants in one file: only A is repaired", {{"both.exe", SampleKind::kBothVariants}}},
       {"unreadable: one row per engine, no finding",
-       {{"held.exe", SampleKind::kVariantA, Hold::kUnreadable}}},
+       {{"held.exe", SampleKind::kVariantA, Hold::kNoSharing}}},
       {"locked: repaired copies, replaced at the next start",
        {{"lockedA.exe", SampleKind::kVariantA, Hold::kLocked},
         {"lockedB.exe", SampleKind::kVariantB, Hold::kLocked},
@@ -274,7 +274,7 @@ TEST(ScanDialog, ASecondPressDuringARunStartsNothing) {
     auto pressAgain = [&] {
       Click(scan);
       PostMessageA(FocusOf(main), WM_KEYDOWN, VK_RETURN, 0x001C0001);
-      PostMessageA(FocusOf(main), WM_KEYUP, VK_RETURN, 0xC01C0001);
+      PostMessageA(FocusOf(main), WM_KEYUP, VK_RETURN, static_cast<LPARAM>(0xC01C0001u));
       PostMessageA(main, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(scan));
     };
     EXPECT_TRUE(WaitUntil([&] { return RunButtonsDisabled(main); }, 5000));
@@ -390,7 +390,7 @@ TEST(ScanKeyboard, EscapeAsksDuringARunAndTheFocusComesBack) {
     SendMessageA(main, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(scan), TRUE);
     ASSERT_EQ(scan, FocusOf(main));
     PostMessageA(scan, WM_KEYDOWN, VK_RETURN, 0x001C0001);
-    PostMessageA(scan, WM_KEYUP, VK_RETURN, 0xC01C0001);
+    PostMessageA(scan, WM_KEYUP, VK_RETURN, static_cast<LPARAM>(0xC01C0001u));
     ASSERT_TRUE(WaitUntil([&] { return RunButtonsDisabled(main); }, 5000))
         << "Enter did not start a run";
 
@@ -402,7 +402,7 @@ TEST(ScanKeyboard, EscapeAsksDuringARunAndTheFocusComesBack) {
     EXPECT_TRUE(RunButtonsDisabled(main));
 
     PostMessageA(FocusOf(main), WM_KEYDOWN, VK_ESCAPE, 0x00010001);
-    PostMessageA(FocusOf(main), WM_KEYUP, VK_ESCAPE, 0xC0010001);
+    PostMessageA(FocusOf(main), WM_KEYUP, VK_ESCAPE, static_cast<LPARAM>(0xC0010001u));
     if (HWND ask = WaitForDialog("Information", 5000)) {
       question = WindowDriver::MessageText(ask);
       EXPECT_TRUE(dlg.IsScanRunning() && RunButtonsDisabled(main))

@@ -34,7 +34,7 @@ constexpr char kUnreadable[] = "unable to read file";
 constexpr char kAtStartup[] = "will be cleaned at startup";
 
 // How another process holds a planted file during the run.
-enum class Hold { kNone, kLocked, kUnreadable };
+enum class Hold { kNone, kLocked, kNoSharing };
 
 struct FileSpec {
   std::string name;  // below the tree's root; folders are made as needed; "x\" is a folder only
@@ -180,7 +180,7 @@ inline std::vector<std::string> StatusesAdded(const FileSpec& plan) {
   const bool b = plan.kind == SampleKind::kVariantB || plan.kind == SampleKind::kBothVariants;
   std::vector<std::string> added;
   switch (plan.hold) {
-    case Hold::kUnreadable:
+    case Hold::kNoSharing:
       return {kUnreadable, kUnreadable};  // one for each engine
     case Hold::kLocked:
       if (a) added.insert(added.end(), {kAtStartup, kInfectedA});
@@ -226,7 +226,7 @@ class ControlLog {
   }
   size_t Count(const std::string& event) {
     size_t n = 0;
-    for (const std::string& e : Events()) n += e == event ? 1 : 0;
+    for (const std::string& e : Events()) n += e == event ? 1u : 0u;
     return n;
   }
 

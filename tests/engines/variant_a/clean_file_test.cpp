@@ -1,6 +1,7 @@
 // CleanFileA: repair in place, correct to the byte, and the verdicts of every way it ends.
 #include "platform/win32_api.h"
 #include "tests/engines/variant_a/variant_a_fixture.h"
+#include "tests/support/byte_vector.h"
 #include "tests/support/file_holder.h"
 
 using namespace variant_a_test;
@@ -111,8 +112,7 @@ TEST(CleanFileA, EndlessRepairIsBounded) {
   testpe::ImageLayout layout = testpe::TwoSectionLayout(0x1000, kDataRaw);
   Sample probe = MakeSample(inf, layout);
   // Saved entry code equal to the infected entry window: each repair puts the call back.
-  inf.savedEntry.assign(probe.image.bytes().begin() + probe.planted.entryOffset,
-                        probe.image.bytes().begin() + probe.planted.entryOffset + 768);
+  inf.savedEntry = testpe::Slice(probe.image.bytes(), probe.planted.entryOffset, 768);
   Sample s = MakeSample(inf, layout);
   std::vector<uint8_t> after;
   EXPECT_STREQ(VerdictName(CleanBytes(s.image.bytes(), &after)), "VERDICT_CLEAN_FAILED");

@@ -2,6 +2,7 @@
 // CleanFileA, runs again and prints its line.
 #include "tests/engines/host_program_fixture.h"
 #include "tests/engines/variant_a/variant_a_fixture.h"
+#include "tests/support/byte_vector.h"
 
 using namespace variant_a_test;
 
@@ -40,8 +41,7 @@ TEST_F(VariantAHostProgram, RepairedProgramRunsAgain) {
   ASSERT_TRUE(testpe::PlantVariantA(image, inf, &planted));
   ASSERT_EQ(testfs::FirstDifference(
                 std::vector<uint8_t>(planted.savedEntry.begin(), planted.savedEntry.begin() + 16),
-                std::vector<uint8_t>(original.begin() + planted.entryOffset,
-                                     original.begin() + planted.entryOffset + 16)),
+                testpe::Slice(original, planted.entryOffset, 16)),
             -1);
 
   testfs::TempDir dir;

@@ -1,6 +1,7 @@
 // Hostile and damaged files: nothing crashes, nothing outside a buffer is touched (the
 // sanitizers watch the native run), and no file changes length.
 #include "tests/engines/variant_a/variant_a_fixture.h"
+#include "tests/support/byte_vector.h"
 
 using namespace variant_a_test;
 using testpe::PeImage;
@@ -52,7 +53,7 @@ TEST(VariantAHostile, TruncatedAtEveryBoundary) {
                            s.planted.bodyOffset + testpe::kVariantABodySize - 1,
                            s.planted.bodyOffset + testpe::kVariantABodySize};
   for (uint32_t cut : cuts) {
-    std::vector<uint8_t> bytes(s.image.bytes().begin(), s.image.bytes().begin() + cut);
+    std::vector<uint8_t> bytes = testpe::Slice(s.image.bytes(), 0, cut);
     int verdict = CleanAndCheckLength(bytes, "cut at " + std::to_string(cut));
     const bool bodyWhole = cut >= s.planted.bodyOffset + testpe::kVariantABodySize;
     const bool detectable = cut >= s.planted.bodyAreaOffset + 8192;

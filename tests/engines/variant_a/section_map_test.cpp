@@ -99,7 +99,7 @@ TEST(SectionMapHeaders, NegativeLfanewReadsOnBehindTheDosHeader) {
   layout.lfanew = 64;
   std::vector<uint8_t> bytes = PeImage::Build(layout).bytes();
   for (uint32_t lfanew : {0xFFFFFFFFu, 0x80000000u}) {
-    for (int k = 0; k < 4; ++k) bytes[0x3C + k] = static_cast<uint8_t>(lfanew >> (8 * k));
+    for (uint32_t k = 0; k < 4; ++k) bytes[0x3C + k] = static_cast<uint8_t>(lfanew >> (8 * k));
     CSectionMap map;
     EXPECT_TRUE(ReadHeadersOf(bytes, &map)) << std::hex << lfanew;
     EXPECT_EQ(map.m_sectionCount, 2u);

@@ -61,14 +61,14 @@ TEST(VariantBLocator, PatternsThatAreNoCandidates) {
   // engine that looked one byte too far (into whatever follows the window, here the low
   // byte of an entry offset of 0x400) would follow it.
   ASSERT_EQ(entry & 0xFF, 0u);
-  for (uint8_t op : {0x8B, 0xFF}) {
+  for (uint8_t op : {uint8_t{0x8B}, uint8_t{0xFF}}) {
     PeImage image = s.image;
     const uint32_t cell = image.Le32(entry + pos + 1);
     ASSERT_EQ(cell >> 24, 0u);
     image.Fill(entry, 0x90, 512);
     image.bytes()[entry + 507] = op;
     image.bytes()[entry + 508] = op == 0x8B ? 0x15 : 0x35;
-    for (int k = 0; k < 3; ++k)
+    for (uint32_t k = 0; k < 3; ++k)
       image.bytes()[entry + 509 + k] = static_cast<uint8_t>(cell >> (8 * k));
     EXPECT_EQ(DetectBytes(image.bytes()), "not found");
   }

@@ -4,6 +4,7 @@
 
 #include "platform/win32_api.h"
 #include "tests/engines/variant_b/variant_b_fixture.h"
+#include "tests/support/byte_vector.h"
 #include "tests/support/file_holder.h"
 
 using namespace variant_b_test;
@@ -129,7 +130,7 @@ TEST(CleanFileB, FileCutBetweenDetectAndRepair) {
     // Cut inside the body area: the entry code goes back, the fill stops at the new end.
     EngineOnFile f(s.image.bytes());
     ASSERT_EQ(f.Detect(), "found");
-    std::vector<uint8_t> cut(s.image.bytes().begin(), s.image.bytes().begin() + bodyEnd - 1000);
+    std::vector<uint8_t> cut = testpe::Slice(s.image.bytes(), 0, bodyEnd - 1000);
     ASSERT_TRUE(testfs::WriteAll(f.path, cut));
     EXPECT_EQ(f.engine->Repair(), 0u);
     std::vector<uint8_t> after;
@@ -143,8 +144,7 @@ TEST(CleanFileB, FileCutBetweenDetectAndRepair) {
     // Cut inside the entry window: nothing is written.
     EngineOnFile f(s.image.bytes());
     ASSERT_EQ(f.Detect(), "found");
-    std::vector<uint8_t> cut(s.image.bytes().begin(),
-                             s.image.bytes().begin() + s.planted.entryOffset + 511);
+    std::vector<uint8_t> cut = testpe::Slice(s.image.bytes(), 0, s.planted.entryOffset + 511);
     ASSERT_TRUE(testfs::WriteAll(f.path, cut));
     EXPECT_STREQ(VariantBResultName(f.engine->Repair()), "ERR_READ_FAILED");
     std::vector<uint8_t> after;

@@ -2,6 +2,7 @@
 // CleanFileB, runs again and prints its line.
 #include "engines/variant_b/variant_b_engine.h"
 #include "tests/engines/host_program_fixture.h"
+#include "tests/support/byte_vector.h"
 #include "tests/support/variant_b_sample.h"
 
 namespace {
@@ -23,11 +24,9 @@ TEST_F(VariantBHostProgram, RepairedProgramRunsAgain) {
     testpe::PlantedB planted;
     ASSERT_TRUE(testpe::PlantVariantB(image, inf, &planted)) << "no room for another section";
     // What the repair must write back is the program's own entry code.
-    ASSERT_EQ(
-        testfs::FirstDifference(planted.restored,
-                                std::vector<uint8_t>(original.begin() + planted.entryOffset,
-                                                     original.begin() + planted.entryOffset + 512)),
-        -1);
+    ASSERT_EQ(testfs::FirstDifference(planted.restored,
+                                      testpe::Slice(original, planted.entryOffset, 512)),
+              -1);
 
     testfs::TempDir dir;
     const std::string path = dir.File("host.exe");

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "tests/engines/variant_b/variant_b_fixture.h"
+#include "tests/support/byte_vector.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -85,7 +86,7 @@ TEST(VariantBHostile, TruncatedAtEveryBoundary) {
                            size - 1,
                            size};
   for (uint32_t cut : cuts) {
-    std::vector<uint8_t> bytes(s.image.bytes().begin(), s.image.bytes().begin() + cut);
+    std::vector<uint8_t> bytes = testpe::Slice(s.image.bytes(), 0, cut);
     const std::string verdict = CleanAndCheck(bytes, "cut at " + std::to_string(cut));
     EXPECT_EQ(verdict, cut == size ? "VERDICT_CLEANED" : "VERDICT_NOT_INFECTED")
         << "cut at " << cut;
