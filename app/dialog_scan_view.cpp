@@ -33,5 +33,5 @@ void CDialogScanView::EnableScanButtons(bool enable) {
 }
 
 void CDialogScanView::ShowClosingMessage(const char* text) {
-  g_pMainDlg->MessageBox(text, CLOSING_CAPTION, MB_ICONINFORMATION);
+  g_pMainDlg->MessageBox(text, kClosingCaption, MB_ICONINFORMATION);
 }

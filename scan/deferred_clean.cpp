@@ -49,7 +49,7 @@ int CDeferredCleaner::Schedule(const char* path, const VirusVariant* variants, i
   bool cleaned[kMostVariants] = {};
   bool recorded = false;
 
-  char copy[TEMP_NAME_SIZE];
+  char copy[kTempNameSize];
   if (count > 0 && CopyNameFor(path, copy, NameExists)) {
     VirusVariant tried[kMostVariants];
     int tryCount = 0;
@@ -75,7 +75,7 @@ int CDeferredCleaner::Schedule(const char* path, const VirusVariant* variants, i
   }
 
   for (int i = 0; i < count; ++i) {
-    m_view.AddRow(path, cleaned[i] ? STATUS_CLEAN_AT_STARTUP : STATUS_CLEAN_FAILED);
+    m_view.AddRow(path, cleaned[i] ? kStatusCleanAtStartup : kStatusCleanFailed);
     m_view.AddRow(path, VariantRowText(variants[i]));
   }
   return recorded ? 1 : 0;

@@ -16,10 +16,10 @@ bool IsDotOrDotDot(const char* name) {
 void WalkDirectory(char* path, const std::atomic<int>& stop, CWalkVisitor& visitor) {
   // A drive root "C:\" becomes "C:", so that entries read "C:\name".
   const size_t length = std::strlen(path);
-  if (length > 0 && path[length - 1] == PATH_SEPARATOR) path[length - 1] = '\0';
+  if (length > 0 && path[length - 1] == kPathSeparator) path[length - 1] = '\0';
 
   const std::string folder(path);
-  const std::string pattern = folder + PATH_SEPARATOR + "*.*";
+  const std::string pattern = folder + kPathSeparator + "*.*";
   _finddata_t record;
   const intptr_t search = _findfirst(pattern.c_str(), &record);
   if (search == -1) return;  // no entries, missing, or not listable
@@ -28,11 +28,11 @@ void WalkDirectory(char* path, const std::atomic<int>& stop, CWalkVisitor& visit
   while (step == 0 && stop.load() == 0) {
     const bool directory = (record.attrib & _A_SUBDIR) != 0;
     if (!directory || !IsDotOrDotDot(record.name)) {
-      const std::string entry = folder + PATH_SEPARATOR + record.name;
-      if (entry.size() >= WALK_PATH_SIZE) {
+      const std::string entry = folder + kPathSeparator + record.name;
+      if (entry.size() >= kWalkPathSize) {
         visitor.OnPathTooLong(entry.c_str());
       } else {
-        char copy[WALK_PATH_SIZE];
+        char copy[kWalkPathSize];
         std::memcpy(copy, entry.c_str(), entry.size() + 1);
         if (directory) {
           WalkDirectory(copy, stop, visitor);

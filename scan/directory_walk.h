@@ -6,19 +6,19 @@
 #include <cstddef>
 
 // Paths handed on by the walk fit a buffer of this size (259 characters and the NUL).
-constexpr size_t WALK_PATH_SIZE = 260;
+constexpr size_t kWalkPathSize = 260;
 
 #ifdef _WIN32
-constexpr char PATH_SEPARATOR = '\\';
+constexpr char kPathSeparator = '\\';
 #else
-constexpr char PATH_SEPARATOR = '/';
+constexpr char kPathSeparator = '/';
 #endif
 
 class CWalkVisitor {
  public:
   // An entry that is not a directory, whatever its attributes; `path` is its full path.
   virtual void OnFile(const char* path) = 0;
-  // An entry whose full path does not fit WALK_PATH_SIZE: not examined (a directory is not
+  // An entry whose full path does not fit kWalkPathSize: not examined (a directory is not
   // entered). `path` is the whole path, of any length.
   virtual void OnPathTooLong(const char* path) = 0;
 

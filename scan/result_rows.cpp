@@ -5,19 +5,19 @@ const char* VariantRowText(VirusVariant variant) {
 }
 
 const char* ClosingMessageText(int findings) {
-  return findings != 0 ? CLOSING_RESTART_NEEDED : CLOSING_NOT_FOUND;
+  return findings != 0 ? kClosingRestartNeeded : kClosingNotFound;
 }
 
 VerdictRows RowsForVerdict(int verdict) {
   switch (verdict) {
     case VERDICT_UNREADABLE:
-      return {false, false, STATUS_UNREADABLE, false};
+      return {false, false, kStatusUnreadable, false};
     case VERDICT_LOCKED:
       return {true, true, nullptr, false};
     case VERDICT_CLEANED:
-      return {true, false, STATUS_CLEANED, true};
+      return {true, false, kStatusCleaned, true};
     case VERDICT_CLEAN_FAILED:
-      return {true, false, STATUS_CLEAN_FAILED, true};
+      return {true, false, kStatusCleanFailed, true};
     default:
       return {false, false, nullptr, false};
   }

@@ -3,18 +3,18 @@
 
 #include "engines/common/scan_verdict.h"
 
-constexpr char STATUS_UNREADABLE[] = "unable to read file";
-constexpr char STATUS_CLEANED[] = "cleaned";
-constexpr char STATUS_CLEAN_FAILED[] = "unable to clean";
-constexpr char STATUS_CLEAN_AT_STARTUP[] = "will be cleaned at startup";
+constexpr char kStatusUnreadable[] = "unable to read file";
+constexpr char kStatusCleaned[] = "cleaned";
+constexpr char kStatusCleanFailed[] = "unable to clean";
+constexpr char kStatusCleanAtStartup[] = "will be cleaned at startup";
 
-constexpr char STATUS_LINE_SCANNING[] = "Scan files";
-constexpr char STATUS_LINE_COMPLETE[] = "System scan complete";
+constexpr char kStatusLineScanning[] = "Scan files";
+constexpr char kStatusLineComplete[] = "System scan complete";
 
-constexpr char CLOSING_CAPTION[] = "Information";
-constexpr char CLOSING_RESTART_NEEDED[] =
+constexpr char kClosingCaption[] = "Information";
+constexpr char kClosingRestartNeeded[] =
     "You need to restart your computer in order to complete the disinfection process.";
-constexpr char CLOSING_NOT_FOUND[] = "Win32.Quelder.A@mm was not found on selected path.";
+constexpr char kClosingNotFound[] = "Win32.Quelder.A@mm was not found on selected path.";
 
 // "infected Win32.Quelder.A@mm" or "infected Win32.Quelder.B@mm".
 const char* VariantRowText(VirusVariant variant);

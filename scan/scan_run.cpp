@@ -7,7 +7,7 @@ unsigned CScanRun::Run(char* target, short platform) {
   // Whatever the restart did, the walk runs.
   if (m_services.restartShell != nullptr) m_services.restartShell();
   m_view.BeginRun();
-  m_view.ShowStatus(STATUS_LINE_SCANNING);
+  m_view.ShowStatus(kStatusLineScanning);
   m_view.EnableScanButtons(false);
 
   m_record.reset(m_services.newRecord != nullptr ? m_services.newRecord(platform) : nullptr);
@@ -17,7 +17,7 @@ unsigned CScanRun::Run(char* target, short platform) {
   // The tool is closing: the window may be going, so nothing more is shown.
   if (m_stop.load() != 0) return 1;
   m_view.EnableScanButtons(true);
-  m_view.ShowStatus(STATUS_LINE_COMPLETE);
+  m_view.ShowStatus(kStatusLineComplete);
   m_view.ShowClosingMessage(ClosingMessageText(m_view.Findings()));
   return 1;
 }
@@ -26,7 +26,7 @@ void CScanRun::ScanDirectory(char* path) { WalkDirectory(path, m_stop, *this); }
 
 void CScanRun::OnPathTooLong(const char* path) {
   // Not examined; the user sees which file or folder was passed over.
-  m_view.AddRow(path, STATUS_UNREADABLE);
+  m_view.AddRow(path, kStatusUnreadable);
 }
 
 void CScanRun::ScanFile(const char* path) {

@@ -6,10 +6,10 @@ namespace {
 constexpr size_t kLongestPath = 259;
 constexpr char kSuffix[] = ".tmp";
 constexpr size_t kSuffixLength = sizeof kSuffix - 1;
-static_assert(kLongestPath + 1 <= TEMP_NAME_SIZE, "a path fits the name buffer");
+static_assert(kLongestPath + 1 <= kTempNameSize, "a path fits the name buffer");
 }  // namespace
 
-bool TempNameFor(const char* path, char (&name)[TEMP_NAME_SIZE]) {
+bool TempNameFor(const char* path, char (&name)[kTempNameSize]) {
   name[0] = '\0';
   if (path == nullptr) return false;
   const size_t length = strnlen(path, kLongestPath + 1);
@@ -23,7 +23,7 @@ bool TempNameFor(const char* path, char (&name)[TEMP_NAME_SIZE]) {
   return true;
 }
 
-bool CopyNameFor(const char* path, char (&name)[TEMP_NAME_SIZE], bool (*exists)(const char*)) {
+bool CopyNameFor(const char* path, char (&name)[kTempNameSize], bool (*exists)(const char*)) {
   if (!TempNameFor(path, name)) return false;
   if (std::strcmp(name, path) != 0) return true;
   // The rule gave the infected file's own name: the copy would overwrite it and a failure

@@ -35,7 +35,7 @@ bool CPsapiProcessEnum::TakeSnapshot() {
   if (!m_pfnEnumProcesses(m_processIds, sizeof m_processIds, &bytesReturned)) return false;
   // Trust the reported size no further than the array: the walk reads ids by this count.
   DWORD count = bytesReturned / sizeof m_processIds[0];
-  m_processCount = count < MAX_PROCESSES ? count : MAX_PROCESSES;
+  m_processCount = count < kMaxProcesses ? count : kMaxProcesses;
   return true;
 }
 
@@ -58,7 +58,7 @@ bool CPsapiProcessEnum::ReadExecutablePath(DWORD processId, char* path, DWORD pa
   HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, processId);
   if (process == nullptr) return false;
   // The first module of the list is the executable.
-  HMODULE modules[MAX_MODULES];
+  HMODULE modules[kMaxModules];
   DWORD bytesNeeded = 0;
   bool read = m_pfnEnumProcessModules(process, modules, sizeof modules, &bytesNeeded) &&
               bytesNeeded >= sizeof modules[0] &&

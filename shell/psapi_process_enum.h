@@ -23,8 +23,8 @@ class CPsapiProcessEnum : public CProcessEnum {
   explicit CPsapiProcessEnum(const char* libraryName);
 
  private:
-  static constexpr DWORD MAX_PROCESSES = 512;
-  static constexpr DWORD MAX_MODULES = 64;
+  static constexpr DWORD kMaxProcesses = 512;
+  static constexpr DWORD kMaxModules = 64;
   typedef BOOL(WINAPI* PFN_ENUMPROCESSES)(DWORD* ids, DWORD bytes, DWORD* bytesReturned);
   typedef DWORD(WINAPI* PFN_GETMODULEFILENAMEEX)(HANDLE process, HMODULE module, char* path,
                                                  DWORD size);
@@ -38,7 +38,7 @@ class CPsapiProcessEnum : public CProcessEnum {
   PFN_ENUMPROCESSES m_pfnEnumProcesses;
   PFN_GETMODULEFILENAMEEX m_pfnGetModuleFileNameExA;
   PFN_ENUMPROCESSMODULES m_pfnEnumProcessModules;
-  DWORD m_processIds[MAX_PROCESSES];
+  DWORD m_processIds[kMaxProcesses];
   DWORD m_processCount;
   DWORD m_nextIndex;
 };

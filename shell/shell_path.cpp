@@ -6,8 +6,8 @@
 
 namespace {
 
-const char SHELL_FILE_NAME[] = "explorer.exe";
-const size_t SHELL_NAME_LENGTH = sizeof SHELL_FILE_NAME - 1;
+const char kShellFileName[] = "explorer.exe";
+const size_t kShellNameLength = sizeof kShellFileName - 1;
 
 // Only 'A' to 'Z' fold: in the system's code page other bytes may be parts of other letters.
 char FoldAsciiUpper(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -19,11 +19,11 @@ bool IsFolderSeparator(char c) { return c == '\\' || c == '/'; }
 bool IsShellPath(const char* path) {
   if (path == nullptr) return false;
   size_t length = std::strlen(path);
-  if (length <= SHELL_NAME_LENGTH) return false;
-  const char* name = path + (length - SHELL_NAME_LENGTH);
+  if (length <= kShellNameLength) return false;
+  const char* name = path + (length - kShellNameLength);
   if (!IsFolderSeparator(name[-1])) return false;
-  for (size_t i = 0; i < SHELL_NAME_LENGTH; ++i) {
-    if (FoldAsciiUpper(name[i]) != SHELL_FILE_NAME[i]) return false;
+  for (size_t i = 0; i < kShellNameLength; ++i) {
+    if (FoldAsciiUpper(name[i]) != kShellFileName[i]) return false;
   }
   return true;
 }

@@ -8,7 +8,7 @@
 namespace {
 
 // The size of a tool-help entry's file name; PSAPI paths are asked for in the same size.
-const DWORD PROCESS_PATH_SIZE = 260;
+const DWORD kProcessPathSize = 260;
 
 void EndProcess(DWORD processId) {
   HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, processId);
@@ -18,7 +18,7 @@ void EndProcess(DWORD processId) {
 }
 
 void StartFromPath(const char* path) {
-  char commandLine[PROCESS_PATH_SIZE + 2];
+  char commandLine[kProcessPathSize + 2];
   if (QuoteCommandPath(path, commandLine, sizeof commandLine)) WinExec(commandLine, SW_SHOW);
 }
 
@@ -26,7 +26,7 @@ void StartFromPath(const char* path) {
 
 void RestartShell() {
   CProcessList processes;
-  char path[PROCESS_PATH_SIZE];
+  char path[kProcessPathSize];
   std::memset(path, 0, sizeof path);
   processes.StartWalk();
 

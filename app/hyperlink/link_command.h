@@ -6,7 +6,7 @@
 #include <string>
 
 // Size of the assembled command line, terminator included.
-constexpr std::size_t LINK_COMMAND_SIZE = 520;
+constexpr std::size_t kLinkCommandSize = 520;
 
 // Builds the command line that opens `target` from a class's open command: the command up to
 // its first "%1" placeholder (quoted or bare; the placeholder and all behind it are dropped, a

@@ -98,7 +98,7 @@ int LaunchLink(const char* target, int showCommand) {
   if (ReadKeyDefaultValue(HKEY_CLASSES_ROOT, buffer, buffer) != ERROR_SUCCESS || buffer[0] == '\0')
     return result;
 
-  char commandLine[LINK_COMMAND_SIZE];
+  char commandLine[kLinkCommandSize];
   if (!BuildOpenCommand(buffer, target, commandLine, sizeof commandLine)) return result;
   return int(WinExec(commandLine, UINT(showCommand)));
 }

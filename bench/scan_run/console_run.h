@@ -23,13 +23,13 @@ class CCountingView : public CScanView {
   CCountingView(HWND status, bool throttled) : m_status(status), m_throttled(throttled) {}
   void BeginRun() override { m_findings = 0; }
   void ShowStatus(const char* text) override {
-    if (std::strcmp(text, STATUS_LINE_SCANNING) == 0) m_walkStart = Now();
+    if (std::strcmp(text, kStatusLineScanning) == 0) m_walkStart = Now();
     Send(text);
   }
   void ShowFile(const char* path) override {
     ++m_filesShown;
     const DWORD now = GetTickCount();
-    if (m_throttled && m_lastSent != 0 && now - m_lastSent < THROTTLE_MS) return;
+    if (m_throttled && m_lastSent != 0 && now - m_lastSent < kThrottleMs) return;
     m_lastSent = now;
     Send(path);
   }
@@ -43,7 +43,7 @@ class CCountingView : public CScanView {
     if (m_status != nullptr) SendMessageA(m_status, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
   }
 
-  static const DWORD THROTTLE_MS = 40;
+  static const DWORD kThrottleMs = 40;
   HWND m_status;
   bool m_throttled;
   DWORD m_lastSent = 0;

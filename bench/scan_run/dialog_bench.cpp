@@ -104,7 +104,7 @@ LRESULT CALLBACK OnSentMessage(int code, WPARAM wParam, LPARAM lParam) {
         marks->buttonsOff.QuadPart == 0) {
       marks->buttonsOff = Now();
     } else if (m->message == WM_SETTEXT && m->hwnd == marks->status.load()) {
-      if (IsText(m->lParam, STATUS_LINE_SCANNING)) {
+      if (IsText(m->lParam, kStatusLineScanning)) {
         marks->walkStart = Now();
         marks->walking = true;
       } else if (marks->walking) {
@@ -165,19 +165,19 @@ RunTimes TimeOneRun(const std::string& target, RunMarks& marks) {
     press = Now();
     Click(scan);
     const bool boxOpened = WaitForSingleObject(marks.boxEvent, 600000) == WAIT_OBJECT_0;
-    HWND box = boxOpened ? WaitForDialog(CLOSING_CAPTION, 10000) : nullptr;
+    HWND box = boxOpened ? WaitForDialog(kClosingCaption, 10000) : nullptr;
     if (box == nullptr) {
       CloseEverything(main);
       return;
     }
-    times.ok = WindowDriver::MessageText(box) == CLOSING_NOT_FOUND &&
+    times.ok = WindowDriver::MessageText(box) == kClosingNotFound &&
                (g_cut == StatusCut::kIgnored ||
-                WindowDriver::Text(marks.status.load()) == STATUS_LINE_COMPLETE);
+                WindowDriver::Text(marks.status.load()) == kStatusLineComplete);
     WindowDriver::Press(box, IDOK);
     WaitUntil([&] { return IsGone(box); });
     WaitUntil([&] { return !dlg.IsScanRunning(); });
     Click(GetDlgItem(main, IDCANCEL));
-    if (HWND question = WaitForDialog(CLOSING_CAPTION, 5000)) {
+    if (HWND question = WaitForDialog(kClosingCaption, 5000)) {
       WindowDriver::Press(question, IDYES);
     } else {
       CloseEverything(main);

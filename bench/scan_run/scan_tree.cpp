@@ -10,12 +10,12 @@ namespace {
 
 // 10 folders of 4 folders each, every one of these holding 25 PE copies and 50 other files:
 // 3000 files in 50 folders, files and folders mixed at two levels.
-const int TOP_FOLDERS = 10;
-const int SUB_FOLDERS = 4;
-const int PE_PER_FOLDER = 25;
-const int OTHERS_PER_FOLDER = 50;
+const int kTopFolders = 10;
+const int kSubFolders = 4;
+const int kPePerFolder = 25;
+const int kOthersPerFolder = 50;
 // Larger system files would make the tree large without adding files.
-const DWORD LARGEST_PE = 512 * 1024;
+const DWORD kLargestPe = 512 * 1024;
 
 bool StartsWithMz(const std::string& path) {
   FILE* f = std::fopen(path.c_str(), "rb");
@@ -32,7 +32,7 @@ struct PeSource {
   DWORD size;
 };
 
-// The system folder's PE files up to LARGEST_PE, in listing order.
+// The system folder's PE files up to kLargestPe, in listing order.
 std::vector<PeSource> SystemPeFiles() {
   std::vector<PeSource> files;
   char system[MAX_PATH] = "";
@@ -44,7 +44,7 @@ std::vector<PeSource> SystemPeFiles() {
   if (h == INVALID_HANDLE_VALUE) return files;
   do {
     if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-    if (fd.nFileSizeHigh != 0 || fd.nFileSizeLow > LARGEST_PE) continue;
+    if (fd.nFileSizeHigh != 0 || fd.nFileSizeLow > kLargestPe) continue;
     const std::string path = dir + fd.cFileName;
     if (StartsWithMz(path)) files.push_back({path, fd.cFileName, fd.nFileSizeLow});
   } while (FindNextFileA(h, &fd));
@@ -77,13 +77,13 @@ CScanTree::CScanTree() {
   if (sources.empty()) return;
   size_t nextPe = 0;
   int nextOther = 0;
-  for (int top = 0; top < TOP_FOLDERS; ++top) {
+  for (int top = 0; top < kTopFolders; ++top) {
     const std::string topDir = m_dir.File("folder" + std::to_string(top));
     if (!CreateDirectoryA(topDir.c_str(), nullptr)) return;
-    for (int sub = 0; sub < SUB_FOLDERS; ++sub) {
+    for (int sub = 0; sub < kSubFolders; ++sub) {
       const std::string dir = topDir + "\\sub" + std::to_string(sub);
       if (!CreateDirectoryA(dir.c_str(), nullptr)) return;
-      for (int i = 0; i < PE_PER_FOLDER; ++i) {
+      for (int i = 0; i < kPePerFolder; ++i) {
         const PeSource& source = sources[nextPe++ % sources.size()];
         const std::string copy = dir + "\\" + std::to_string(i) + "_" + source.name;
         if (!CopyFileA(source.path.c_str(), copy.c_str(), FALSE)) return;
@@ -92,7 +92,7 @@ CScanTree::CScanTree() {
         ++m_peFiles;
         m_bytes += source.size;
       }
-      for (int i = 0; i < OTHERS_PER_FOLDER; ++i) {
+      for (int i = 0; i < kOthersPerFolder; ++i) {
         const std::vector<uint8_t> bytes = OtherFileBytes(nextOther++);
         const std::string file = dir + "\\note" + std::to_string(i) + ".dat";
         if (!testfs::WriteAll(file, bytes)) return;

@@ -84,7 +84,7 @@ TEST_F(WalkTree, PreOrderDepthFirstInListingOrder) {
 }
 
 TEST_F(WalkTree, OneTrailingSeparatorIsRemovedAndOnlyOne) {
-  const std::string sep(1, PATH_SEPARATOR);
+  const std::string sep(1, kPathSeparator);
   // Columns: target as given, what it reads after the walk.
   const struct {
     std::string target, after;
@@ -170,7 +170,7 @@ TEST(Walk, PathsOf260CharactersAndMoreGoToPathTooLong) {
   scantree::Tree tree;
   const std::string base = tree.DirOfLength(dir.path(), 240);
   if (base.empty()) GTEST_SKIP() << "the system refused a folder path of 240 characters";
-  const std::string prefix = base + PATH_SEPARATOR;  // 241 characters
+  const std::string prefix = base + kPathSeparator;  // 241 characters
   auto name = [&](size_t total) { return std::string(total - prefix.size(), 'n'); };
   const std::string fits = prefix + name(259);
   const std::string reaches = prefix + name(260);

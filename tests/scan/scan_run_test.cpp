@@ -117,15 +117,15 @@ TEST_F(ScanRun, ClosingMessageFollowsTheCountNotTheRows) {
     std::vector<Verdicts> files;
     const char* message;
   } cases[] = {
-      {"nothing", {}, CLOSING_NOT_FOUND},
-      {"clean files", {{}, {}}, CLOSING_NOT_FOUND},
-      {"only unreadable files", {{VERDICT_UNREADABLE, VERDICT_UNREADABLE}}, CLOSING_NOT_FOUND},
+      {"nothing", {}, kClosingNotFound},
+      {"clean files", {{}, {}}, kClosingNotFound},
+      {"only unreadable files", {{VERDICT_UNREADABLE, VERDICT_UNREADABLE}}, kClosingNotFound},
       {"a repair that failed",
        {{}, {VERDICT_CLEAN_FAILED, VERDICT_NOT_INFECTED}},
-       CLOSING_RESTART_NEEDED},
+       kClosingRestartNeeded},
       {"a locked file whose copy fails",
        {{VERDICT_NOT_INFECTED, VERDICT_LOCKED}},
-       CLOSING_RESTART_NEEDED},
+       kClosingRestartNeeded},
   };
   for (const auto& c : cases) {
     testfs::TempDir dir;
@@ -140,7 +140,7 @@ TEST_F(ScanRun, ClosingMessageFollowsTheCountNotTheRows) {
     view_ = FakeScanView();
     Run(dir.path());
     EXPECT_EQ(view_.messages, std::vector<std::string>{c.message}) << c.what;
-    EXPECT_EQ(view_.statusTexts.back(), STATUS_LINE_COMPLETE) << c.what;
+    EXPECT_EQ(view_.statusTexts.back(), kStatusLineComplete) << c.what;
   }
 }
 
@@ -315,7 +315,7 @@ TEST_F(ScanRun, TooLongPathGivesARowAndNoCount) {
   Run(dir_.path());
   EXPECT_EQ(view_.rows, (std::vector<Row>{{longFile, "unable to read file"}}));
   EXPECT_TRUE(g_engineCalls.empty());
-  EXPECT_EQ(view_.messages, std::vector<std::string>{CLOSING_NOT_FOUND});
+  EXPECT_EQ(view_.messages, std::vector<std::string>{kClosingNotFound});
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ TEST(TempName, AppendsTmpUpTo255CharactersAndReplacesTheLastOneBeyond) {
   };
   for (const auto& c : cases) {
     const std::string path = PathOf(c.length, 'x');
-    char name[TEMP_NAME_SIZE];
+    char name[kTempNameSize];
     std::memset(name, '#', sizeof name);
     EXPECT_EQ(TempNameFor(path.c_str(), name), !c.expected.empty()) << "length " << c.length;
     EXPECT_EQ(std::string(name), c.expected) << "length " << c.length;
@@ -70,7 +70,7 @@ TEST(CopyName, NeverThePathItself) {
   };
   for (const auto& c : cases) {
     g_taken = c.taken;
-    char name[TEMP_NAME_SIZE];
+    char name[kTempNameSize];
     EXPECT_EQ(CopyNameFor(c.path.c_str(), name, Taken), !c.expected.empty()) << c.what;
     EXPECT_EQ(std::string(name), c.expected) << c.what;
     if (!c.path.empty()) {
@@ -82,7 +82,7 @@ TEST(CopyName, NeverThePathItself) {
 TEST(CopyName, AsksAboutTakenNamesOnlyWhenTheRuleGivesThePath) {
   g_taken.clear();
   g_existsCalls = 0;
-  char name[TEMP_NAME_SIZE];
+  char name[kTempNameSize];
   ASSERT_TRUE(CopyNameFor(PathOf(256, 'x').c_str(), name, Taken));
   ASSERT_TRUE(CopyNameFor(PathOf(30, '_').c_str(), name, Taken));
   // A stale copy under the rule's name is the tool's own and is replaced, not avoided.

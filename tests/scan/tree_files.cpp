@@ -69,7 +69,7 @@ void Remove(const std::string& path, bool directory) {
 }  // namespace
 
 std::string Join(const std::string& dir, const std::string& name) {
-  return dir + PATH_SEPARATOR + name;
+  return dir + kPathSeparator + name;
 }
 
 Tree::~Tree() {

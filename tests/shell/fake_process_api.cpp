@@ -7,15 +7,15 @@
 
 namespace {
 
-const DWORD MAX_FAKES = 1024;
+const DWORD kMaxFakes = 1024;
 
-FakeProcessEntry g_entries[MAX_FAKES];
+FakeProcessEntry g_entries[kMaxFakes];
 DWORD g_entryCount = 0;
 DWORD g_nextEntry = 0;
 BOOL g_snapshotFails = FALSE;
 HANDLE g_lastSnapshot = nullptr;
 
-DWORD g_ids[MAX_FAKES];
+DWORD g_ids[kMaxFakes];
 DWORD g_idCount = 0;
 DWORD g_reportedBytes = 0;
 BOOL g_enumFails = FALSE;
@@ -47,7 +47,7 @@ BOOL FillEntry(Entry* entry) {
 #define FAKE_EXPORT extern "C" __declspec(dllexport)
 
 FAKE_EXPORT void WINAPI FakeSetSnapshot(const FakeProcessEntry* entries, DWORD count, BOOL fail) {
-  g_entryCount = count < MAX_FAKES ? count : MAX_FAKES;
+  g_entryCount = count < kMaxFakes ? count : kMaxFakes;
   std::memcpy(g_entries, entries, g_entryCount * sizeof *entries);
   g_snapshotFails = fail;
 }
@@ -56,7 +56,7 @@ FAKE_EXPORT HANDLE WINAPI FakeLastSnapshot() { return g_lastSnapshot; }
 
 FAKE_EXPORT void WINAPI FakeSetProcesses(const DWORD* ids, DWORD count, DWORD reportedBytes,
                                          BOOL fail, DWORD failModulesCall) {
-  g_idCount = count < MAX_FAKES ? count : MAX_FAKES;
+  g_idCount = count < kMaxFakes ? count : kMaxFakes;
   std::memcpy(g_ids, ids, g_idCount * sizeof *ids);
   g_reportedBytes = reportedBytes;
   g_enumFails = fail;

@@ -15,9 +15,9 @@
 
 namespace {
 
-const char FAKE_DLL[] = "qc_fake_process_api.dll";
-const char PARTIAL_FAKE_DLL[] = "qc_fake_process_api_partial.dll";
-const char MISSING_DLL[] = "qc_no_such_library.dll";
+const char kFakeDll[] = "qc_fake_process_api.dll";
+const char kPartialFakeDll[] = "qc_fake_process_api_partial.dll";
+const char kMissingDll[] = "qc_no_such_library.dll";
 
 // The enumerators over a module of the test's choice.
 class CTestToolhelpEnum : public CToolhelpProcessEnum {
@@ -62,7 +62,7 @@ std::vector<Delivered> SnapshotAndWalk(CProcessEnum& walk) {
 // Loads the fake for the life of the object, so that the enumerators find it set up.
 class CFakeApi {
  public:
-  CFakeApi() : m_module(LoadLibraryA(FAKE_DLL)) {}
+  CFakeApi() : m_module(LoadLibraryA(kFakeDll)) {}
   ~CFakeApi() {
     if (m_module != nullptr) FreeLibrary(m_module);
   }
@@ -163,14 +163,14 @@ TEST(ProcessEnumLibrary, IsFreedOnlyWhenTheEnumeratorLoadedIt) {
     for (bool loadedBefore : {true, false}) {
       SCOPED_TRACE(std::string(KindName(kind)) +
                    (loadedBefore ? ", loaded before" : ", not loaded"));
-      ASSERT_EQ(nullptr, GetModuleHandleA(FAKE_DLL));
-      HMODULE before = loadedBefore ? LoadLibraryA(FAKE_DLL) : nullptr;
+      ASSERT_EQ(nullptr, GetModuleHandleA(kFakeDll));
+      HMODULE before = loadedBefore ? LoadLibraryA(kFakeDll) : nullptr;
       ASSERT_EQ(loadedBefore, before != nullptr);
       {
-        std::unique_ptr<CProcessEnum> walk = MakeEnum(kind, FAKE_DLL);
-        EXPECT_NE(nullptr, GetModuleHandleA(FAKE_DLL)) << "in use while the enumerator lives";
+        std::unique_ptr<CProcessEnum> walk = MakeEnum(kind, kFakeDll);
+        EXPECT_NE(nullptr, GetModuleHandleA(kFakeDll)) << "in use while the enumerator lives";
       }
-      EXPECT_EQ(loadedBefore, GetModuleHandleA(FAKE_DLL) != nullptr);
+      EXPECT_EQ(loadedBefore, GetModuleHandleA(kFakeDll) != nullptr);
       if (before != nullptr) FreeLibrary(before);
     }
   }
@@ -183,7 +183,7 @@ TEST(ProcessEnumLibrary, MissingLibraryOrFunctionYieldsNoProcess) {
   fake.SetSnapshot({Entry(4, "a.exe")});
   fake.SetProcesses({GetCurrentProcessId()});
   for (EnumKind kind : {TOOLHELP, PSAPI}) {
-    for (const char* module : {MISSING_DLL, PARTIAL_FAKE_DLL}) {
+    for (const char* module : {kMissingDll, kPartialFakeDll}) {
       SCOPED_TRACE(std::string(KindName(kind)) + " over " + module);
       std::unique_ptr<CProcessEnum> walk = MakeEnum(kind, module);
       EXPECT_FALSE(walk->TakeSnapshot());
@@ -193,7 +193,7 @@ TEST(ProcessEnumLibrary, MissingLibraryOrFunctionYieldsNoProcess) {
       EXPECT_FALSE(walk->NextProcess(id, path, sizeof path));
     }
     // The same walk over the complete fake does deliver, so the cases above show the gap.
-    std::unique_ptr<CProcessEnum> walk = MakeEnum(kind, FAKE_DLL);
+    std::unique_ptr<CProcessEnum> walk = MakeEnum(kind, kFakeDll);
     EXPECT_EQ(1u, SnapshotAndWalk(*walk).size()) << KindName(kind);
   }
 }
@@ -204,7 +204,7 @@ TEST(ToolhelpProcessEnum, DeliversEachEntryOnceInOrderThenStops) {
   CFakeApi fake;
   ASSERT_TRUE(fake.Loaded());
   fake.SetSnapshot({Entry(8, "C:\\A\\one.exe"), Entry(12, "two.exe"), Entry(16, "three.exe")});
-  CTestToolhelpEnum walk(FAKE_DLL);
+  CTestToolhelpEnum walk(kFakeDll);
   std::vector<Delivered> all = SnapshotAndWalk(walk);
   ASSERT_EQ(3u, all.size());
   EXPECT_EQ(8u, all[0].id);
@@ -225,7 +225,7 @@ TEST(ToolhelpProcessEnum, EmptyOrFailedSnapshotYieldsNoProcess) {
     fake.SetSnapshot(
         fail ? std::vector<FakeProcessEntry>{Entry(8, "a.exe")} : std::vector<FakeProcessEntry>{},
         fail);
-    CTestToolhelpEnum walk(FAKE_DLL);
+    CTestToolhelpEnum walk(kFakeDll);
     EXPECT_EQ(!fail, walk.TakeSnapshot());
     EXPECT_TRUE(walk.FirstProcess());
     DWORD id = 0;
@@ -240,7 +240,7 @@ TEST(ToolhelpProcessEnum, ClosesEverySnapshotItTook) {
   fake.SetSnapshot({Entry(8, "a.exe")});
   HANDLE first = nullptr, second = nullptr;
   {
-    CTestToolhelpEnum walk(FAKE_DLL);
+    CTestToolhelpEnum walk(kFakeDll);
     ASSERT_TRUE(walk.TakeSnapshot());
     first = fake.LastSnapshot();
     ASSERT_TRUE(walk.TakeSnapshot());
@@ -261,7 +261,7 @@ TEST(ToolhelpProcessEnum, CopiesTheNameWithinBothBuffers) {
   full.processId = 20;
   std::memset(full.exeFile, 'f', sizeof full.exeFile);
   fake.SetSnapshot({Entry(8, "abcdefgh"), Entry(12, "ab"), full});
-  CTestToolhelpEnum walk(FAKE_DLL);
+  CTestToolhelpEnum walk(kFakeDll);
   walk.TakeSnapshot();
   walk.FirstProcess();
   DWORD id = 0;
@@ -289,7 +289,7 @@ TEST(PsapiProcessEnum, FailedEnumerationYieldsNoProcess) {
   CFakeApi fake;
   ASSERT_TRUE(fake.Loaded());
   fake.SetProcesses({GetCurrentProcessId()}, 0, true);
-  CTestPsapiEnum walk(FAKE_DLL);
+  CTestPsapiEnum walk(kFakeDll);
   EXPECT_FALSE(walk.TakeSnapshot());
   EXPECT_TRUE(SnapshotAndWalk(walk).empty());
 }
@@ -301,7 +301,7 @@ TEST(PsapiProcessEnum, WalksAtMostTheFirst512Ids) {
   std::vector<DWORD> ids(600, GetCurrentProcessId());
   for (DWORD reportedBytes : {0u, 600u * 4u, 0xFFFFFFFCu}) {
     fake.SetProcesses(ids, reportedBytes);
-    CTestPsapiEnum walk(FAKE_DLL);
+    CTestPsapiEnum walk(kFakeDll);
     EXPECT_EQ(512u, SnapshotAndWalk(walk).size()) << "reported bytes " << reportedBytes;
   }
 }
@@ -316,7 +316,7 @@ TEST(PsapiProcessEnum, UnqueryableProcessKeepsItsIdAndGetsNoPath) {
   // Module reads: the 1st for entry 0, none for entry 1 (cannot be opened), the 2nd (failing)
   // for entry 2, the 3rd for entry 3.
   fake.SetProcesses({self, noSuchProcess, self, self}, 0, false, 2);
-  CTestPsapiEnum walk(FAKE_DLL);
+  CTestPsapiEnum walk(kFakeDll);
   std::vector<Delivered> all = SnapshotAndWalk(walk);
   std::string ownFakePath = "C:\\fake\\" + std::to_string(self) + ".exe";
   ASSERT_EQ(4u, all.size());

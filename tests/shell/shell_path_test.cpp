@@ -14,7 +14,7 @@ struct ShellPathCase {
 };
 
 // path, whether it is the shell
-const ShellPathCase SHELL_PATH_CASES[] = {
+const ShellPathCase kShellPathCases[] = {
     {"C:\\WINDOWS\\EXPLORER.EXE", true},
     {"C:\\windows\\explorer.exe", true},
     {"C:\\WINDOWS\\Explorer.exe", true},
@@ -41,7 +41,7 @@ const ShellPathCase SHELL_PATH_CASES[] = {
 };
 
 TEST(ShellPath, MatchesTheWholeFileNameInAnyCaseOfAsciiLetters) {
-  for (const ShellPathCase& c : SHELL_PATH_CASES)
+  for (const ShellPathCase& c : kShellPathCases)
     EXPECT_EQ(c.isShell, IsShellPath(c.path)) << "path: \"" << c.path << "\"";
   EXPECT_FALSE(IsShellPath(nullptr));
 }
@@ -53,7 +53,7 @@ struct QuoteCase {
 };
 
 // path, buffer size, command line
-const QuoteCase QUOTE_CASES[] = {
+const QuoteCase kQuoteCases[] = {
     {"C:\\windows\\explorer.exe", 64, "\"C:\\windows\\explorer.exe\""},
     {"C:\\qc shell\\explorer.exe", 64, "\"C:\\qc shell\\explorer.exe\""},
     {"C:\\a b\\c d\\explorer.exe", 64, "\"C:\\a b\\c d\\explorer.exe\""},
@@ -66,7 +66,7 @@ const QuoteCase QUOTE_CASES[] = {
 };
 
 TEST(ShellPath, QuotesThePathWithinTheBufferOrStartsNothing) {
-  for (const QuoteCase& c : QUOTE_CASES) {
+  for (const QuoteCase& c : kQuoteCases) {
     char buffer[80];
     std::memset(buffer, 'X', sizeof buffer);
     bool quoted = QuoteCommandPath(c.path, buffer, c.size);

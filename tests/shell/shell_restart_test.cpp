@@ -14,7 +14,7 @@
 
 namespace {
 
-const DWORD SETTLE_MS = 10000;
+const DWORD kSettleMs = 10000;
 
 std::set<DWORD> IdsOf(const std::vector<RunningProcess>& processes) {
   std::set<DWORD> ids;
@@ -49,9 +49,9 @@ TEST(RestartShell, EndsThePrefixShellAndStartsItAgainFromTheSamePath) {
 
   RestartShell();
 
-  EXPECT_TRUE(WaitForEnd(old, SETTLE_MS)) << "the old shell still runs";
+  EXPECT_TRUE(WaitForEnd(old, kSettleMs)) << "the old shell still runs";
   CloseHandle(old);
-  DWORD restarted = WaitForNewProcessAt(systemShell, IdsOf(shells), SETTLE_MS);
+  DWORD restarted = WaitForNewProcessAt(systemShell, IdsOf(shells), kSettleMs);
   EXPECT_NE(0u, restarted) << "no new process from " << systemShell;
   if (restarted != 0) EndProcess(restarted);
 }
@@ -97,8 +97,8 @@ TEST_F(RestartShellCopies, RestartsOnlyTheFirstOfTwoShellsFromItsExactPath) {
 
   RestartShell();
 
-  EXPECT_TRUE(WaitForEnd(first.Handle(), SETTLE_MS)) << "the first shell still runs";
-  DWORD restarted = WaitForNewProcessAt(firstPath, IdsOf(shells), SETTLE_MS);
+  EXPECT_TRUE(WaitForEnd(first.Handle(), kSettleMs)) << "the first shell still runs";
+  DWORD restarted = WaitForNewProcessAt(firstPath, IdsOf(shells), kSettleMs);
   EXPECT_NE(0u, restarted) << "no new process from " << firstPath;
   EXPECT_TRUE(second.Running()) << "the second shell was ended too";
   EXPECT_EQ(1u, ProcessIdsAt(firstPath).size());

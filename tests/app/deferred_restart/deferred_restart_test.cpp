@@ -82,7 +82,7 @@ std::string PathOf(const RestartCase& c, const LockedFile& f) {
 }
 
 std::string CopyOf(const std::string& path) {
-  char name[TEMP_NAME_SIZE];
+  char name[kTempNameSize];
   return TempNameFor(path.c_str(), name) ? std::string(name) : std::string();
 }
 
@@ -93,7 +93,7 @@ bool SameName(const std::string& a, const std::string& b) {
 // The statuses of one locked file's rows from the top: for each variant (A before B) the
 // outcome row is added first and the variant row on top of it.
 std::vector<std::string> ExpectedStatuses(SampleKind kind, bool cleaned) {
-  const char* outcome = cleaned ? STATUS_CLEAN_AT_STARTUP : STATUS_CLEAN_FAILED;
+  const char* outcome = cleaned ? kStatusCleanAtStartup : kStatusCleanFailed;
   std::vector<std::string> added;
   if (kind == SampleKind::kVariantA || kind == SampleKind::kBothVariants)
     added.insert(added.end(), {outcome, VariantRowText(VARIANT_A)});
@@ -211,7 +211,7 @@ ScanOutcome ScanWithDialog(const RestartCase& c) {
     }
     EXPECT_EQ(REPORTED_PLATFORM, dlg.m_nPlatform) << "the family the dialog read";
     WindowDriver::Press(main, IDOK);
-    if (HWND box = WaitForDialog(CLOSING_CAPTION, 120000)) {
+    if (HWND box = WaitForDialog(kClosingCaption, 120000)) {
       outcome.closing = WindowDriver::MessageText(box);
       WindowDriver::Press(box, IDOK);
       WaitUntil([&] { return IsGone(box); }, 5000);
@@ -222,7 +222,7 @@ ScanOutcome ScanWithDialog(const RestartCase& c) {
                                 static_cast<const char*>(dlg.m_lcResults.GetItemText(i, 1)));
     }
     WindowDriver::Press(main, IDCANCEL);
-    if (HWND question = WaitForDialog(CLOSING_CAPTION, 5000)) WindowDriver::Press(question, IDYES);
+    if (HWND question = WaitForDialog(kClosingCaption, 5000)) WindowDriver::Press(question, IDYES);
     if (!WaitUntil([&] { return IsGone(main); }, 5000)) CloseEverything(main);
   });
   dlg.DoModal();
@@ -340,7 +340,7 @@ TEST_P(BeforeRestart, ScanLeavesTheFileAndRecordsItsRepairedCopy) {
   }
   EXPECT_EQ(rowCount, outcome.rows.size()) << "no other rows";
   EXPECT_EQ(findings, outcome.findings);
-  EXPECT_EQ(CLOSING_RESTART_NEEDED, outcome.closing);
+  EXPECT_EQ(kClosingRestartNeeded, outcome.closing);
 
   holders.clear();
   for (size_t i = 0; i < c.files.size(); ++i) {

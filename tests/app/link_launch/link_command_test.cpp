@@ -28,7 +28,7 @@ const CommandCase kCommandCases[] = {
 
 TEST(BuildOpenCommand, CutsAtThePlaceholderAndAppendsTheTarget) {
   for (const CommandCase& c : kCommandCases) {
-    char out[LINK_COMMAND_SIZE];
+    char out[kLinkCommandSize];
     ASSERT_TRUE(BuildOpenCommand(c.openCommand, "http://www.example.com/", out, sizeof out))
         << c.openCommand;
     EXPECT_STREQ(c.expected, out) << "open command: " << c.openCommand;
@@ -48,7 +48,7 @@ TEST(BuildOpenCommand, NeverRunsPastTheBuffer) {
 
   // A long registry command and a long target, each fitting alone.
   std::string command(400, 'c'), target(200, 't');
-  char big[LINK_COMMAND_SIZE];
+  char big[kLinkCommandSize];
   EXPECT_FALSE(BuildOpenCommand(command.c_str(), target.c_str(), big, sizeof big));
   EXPECT_FALSE(BuildOpenCommand("x", "y", big, 0));
 }
