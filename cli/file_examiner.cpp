@@ -62,6 +62,19 @@ bool FoundAnything(const FileCheck& check) {
   return check.verdictA == VERDICT_CLEAN_FAILED || check.verdictB == VERDICT_CLEAN_FAILED;
 }
 
+// Both engines begin with the DOS header: a file of fewer than its 64 bytes, or one that
+// does not start with "MZ" (or "ZM", which variant A also takes), is not infected for either
+// of them. Such a file, most of a volume, is settled with the bytes this open reads, without
+// the engines' two more opens. A read that fails leaves the question to the engines.
+bool CannotBeAProgram(int fd, const struct stat& st) {
+  if (st.st_size < 64) return true;
+  unsigned char magic[2];
+  if (pread(fd, magic, sizeof magic, 0) != static_cast<ssize_t>(sizeof magic)) return false;
+  const bool mz = magic[0] == 'M' && magic[1] == 'Z';
+  const bool zm = magic[0] == 'Z' && magic[1] == 'M';
+  return !mz && !zm;
+}
+
 }  // namespace
 
 bool FdAliasAvailable() {
@@ -82,6 +95,7 @@ FileOutcome ExamineFile(const WalkFile& file, const ExamineSettings& settings) {
     return outcome;
   }
   outcome.bytes = static_cast<uint64_t>(st.st_size);
+  if (CannotBeAProgram(opened.fd(), st)) return outcome;
 
   char alias[32];
   std::snprintf(alias, sizeof alias, "/proc/self/fd/%d", opened.fd());

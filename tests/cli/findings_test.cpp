@@ -149,3 +149,44 @@ TEST_F(ScannerFindingsTest, UnreadableFileAndFolderAreErrors) {
 
 }  // namespace
 }  // namespace clitest
+
+namespace clitest {
+namespace {
+
+// Files that cannot hold a DOS header are settled without the engines; a variant A file
+// that begins "ZM" (which variant A takes for a DOS header too) still reaches them.
+TEST(ScannerDosHeader, FilesWithoutOneAreNotInfectedAndZmStillReachesTheEngines) {
+  testfs::TempDir dir;
+  const std::string root = dir.path() + "/volume";
+  ASSERT_TRUE(PlantTree(root, {{"zm.exe", SampleKind::kVariantA}}));
+  std::vector<uint8_t> zm = Sample(SampleKind::kVariantA).bytes;
+  zm[0] = 'Z';
+  zm[1] = 'M';
+  ASSERT_TRUE(testfs::WriteAll(root + "/zm.exe", zm));
+  const struct {
+    const char* name;
+    std::vector<uint8_t> bytes;
+  } others[] = {
+      {"empty", {}},
+      {"short-mz",
+       [] {
+         std::vector<uint8_t> b(63, 0);
+         b[0] = 'M';
+         b[1] = 'Z';
+         return b;
+       }()},
+      {"text.txt", std::vector<uint8_t>(4096, 'x')},
+  };
+  for (const auto& o : others) ASSERT_TRUE(testfs::WriteAll(root + "/" + o.name, o.bytes));
+
+  const ScanResult run = RunScanner({"-q", root});
+  EXPECT_EQ(run.status, 1) << run.out << run.err;
+  EXPECT_EQ(run.EventLines(),
+            std::vector<std::string>{FindingLine(root + "/zm.exe", kVariantA, "cleaned")});
+  for (const auto& o : others) {
+    EXPECT_EQ(StateOf(root + "/" + o.name).bytes, o.bytes) << o.name;
+  }
+}
+
+}  // namespace
+}  // namespace clitest
