@@ -9,25 +9,7 @@
 #include "platform/win32_api.h"
 #include "tests/support/test_files.h"
 
-#ifndef _WIN32
-#include <sys/stat.h>
-#endif
-
 namespace {
-
-#ifdef _WIN32
-constexpr char kSep = '\\';
-#else
-constexpr char kSep = '/';
-#endif
-
-bool MakeDir(const std::string& path) {
-#ifdef _WIN32
-  return CreateDirectoryA(path.c_str(), nullptr) != 0;
-#else
-  return mkdir(path.c_str(), 0777) == 0;
-#endif
-}
 
 bool IsDirectory(const std::string& path) {
   const DWORD attributes = GetFileAttributesA(path.c_str());
@@ -130,19 +112,19 @@ TEST_F(CopyDelete, FailedCopyLeavesNoPartialTarget) {
         break;
       case Way::kSourceIsFolder:
         from = dir_.File("folder-source");
-        ASSERT_TRUE(MakeDir(from)) << c.what;
-        ASSERT_TRUE(testfs::WriteAll(from + kSep + "inner", {'i'})) << c.what;
+        ASSERT_TRUE(testfs::MakeDirectory(from)) << c.what;
+        ASSERT_TRUE(testfs::WriteAll(testfs::JoinPath(from, "inner"), {'i'})) << c.what;
         break;
       case Way::kSourceHeld:
         holder = CreateFileA(source_.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
         ASSERT_NE(holder, INVALID_HANDLE_VALUE) << c.what;
         break;
       case Way::kTargetFolderMissing:
-        to = dir_.File("missing") + kSep + "target.bin";
+        to = testfs::JoinPath(dir_.File("missing"), "target.bin");
         break;
       case Way::kTargetIsFolder:
         to = dir_.File("folder-target");
-        ASSERT_TRUE(MakeDir(to)) << c.what;
+        ASSERT_TRUE(testfs::MakeDirectory(to)) << c.what;
         break;
       case Way::kTargetReadOnly:
         if (ReadOnlyCannotHold()) continue;
@@ -177,7 +159,7 @@ TEST_F(CopyDelete, FailedCopyLeavesNoPartialTarget) {
 }
 
 TEST_F(CopyDelete, DeleteRemovesPlainFilesOnly) {
-  ASSERT_TRUE(MakeDir(dir_.File("folder")));
+  ASSERT_TRUE(testfs::MakeDirectory(dir_.File("folder")));
   // Columns: what is deleted, whether it goes, the error when it stays.
   const struct {
     const char* what;

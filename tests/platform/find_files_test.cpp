@@ -9,19 +9,12 @@
 #include "tests/support/test_files.h"
 
 #ifndef _WIN32
-#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
 namespace {
 
-#ifdef _WIN32
-constexpr char kSep = '\\';
-#else
-constexpr char kSep = '/';
-#endif
-
-std::string In(const std::string& dir, const std::string& name) { return dir + kSep + name; }
+using testfs::JoinPath;
 
 // Every entry the search gives for `pattern`, name to attribute bits; false when the search
 // could not be opened.
@@ -44,12 +37,8 @@ class FindFiles : public ::testing::Test {
     ASSERT_TRUE(testfs::WriteAll(dir_.File("plain.txt"), {'x'}));
     ASSERT_TRUE(testfs::WriteAll(dir_.File("ro"), {'y'}));
     ASSERT_TRUE(SetFileAttributesA(dir_.File("ro").c_str(), FILE_ATTRIBUTE_READONLY));
-#ifdef _WIN32
-    ASSERT_TRUE(CreateDirectoryA(dir_.File("sub").c_str(), nullptr));
-#else
-    ASSERT_EQ(mkdir(dir_.File("sub").c_str(), 0777), 0);
-#endif
-    ASSERT_TRUE(testfs::WriteAll(In(dir_.File("sub"), "inner"), {'z'}));
+    ASSERT_TRUE(testfs::MakeDirectory(dir_.File("sub")));
+    ASSERT_TRUE(testfs::WriteAll(JoinPath(dir_.File("sub"), "inner"), {'z'}));
   }
   void TearDown() override { SetFileAttributesA(dir_.File("ro").c_str(), FILE_ATTRIBUTE_NORMAL); }
 
@@ -59,7 +48,7 @@ class FindFiles : public ::testing::Test {
 TEST_F(FindFiles, ListsEveryEntryWithItsDirectoryAndReadOnlyBits) {
   for (const char* wildcard : {"*.*", "*"}) {
     std::map<std::string, unsigned> entries;
-    ASSERT_TRUE(List(In(dir_.path(), wildcard), &entries)) << wildcard;
+    ASSERT_TRUE(List(JoinPath(dir_.path(), wildcard), &entries)) << wildcard;
     // Columns: name, directory bit, read-only bit.
     const struct {
       const char* name;
@@ -85,12 +74,12 @@ TEST_F(FindFiles, FoldersThatCannotBeListedGiveNoSearch) {
     std::string folder;
   } cases[] = {
       {"missing", dir_.File("missing")},
-      {"below a missing one", In(dir_.File("missing"), "deeper")},
+      {"below a missing one", JoinPath(dir_.File("missing"), "deeper")},
       {"a file", dir_.File("plain.txt")},
   };
   for (const auto& c : cases) {
     std::map<std::string, unsigned> entries;
-    EXPECT_FALSE(List(In(c.folder, "*.*"), &entries)) << c.what;
+    EXPECT_FALSE(List(JoinPath(c.folder, "*.*"), &entries)) << c.what;
   }
 }
 
@@ -99,11 +88,12 @@ TEST_F(FindFiles, FoldersThatCannotBeListedGiveNoSearch) {
 TEST_F(FindFiles, NativeRefusesPatternsOtherThanAWholeDirectory) {
   _finddata_t record;
   for (const std::string& pattern :
-       {In(dir_.path(), "*.txt"), In(dir_.path(), "plain.txt"), In(dir_.path(), "")}) {
+       {JoinPath(dir_.path(), "*.txt"), JoinPath(dir_.path(), "plain.txt"),
+        JoinPath(dir_.path(), "")}) {
     EXPECT_EQ(_findfirst(pattern.c_str(), &record), -1) << pattern;
   }
   EXPECT_EQ(_findfirst(nullptr, &record), -1);
-  EXPECT_EQ(_findfirst(In(dir_.path(), "*.*").c_str(), nullptr), -1);
+  EXPECT_EQ(_findfirst(JoinPath(dir_.path(), "*.*").c_str(), nullptr), -1);
   EXPECT_EQ(_findnext(-1, &record), -1);
   EXPECT_EQ(_findclose(-1), -1);
 }
@@ -112,18 +102,18 @@ TEST_F(FindFiles, NativeRefusesPatternsOtherThanAWholeDirectory) {
 // out of the chosen folder.
 TEST_F(FindFiles, NativeSymbolicLinksAreNotDirectories) {
   ASSERT_EQ(symlink(dir_.File("sub").c_str(), dir_.File("link-to-sub").c_str()), 0);
-  ASSERT_EQ(symlink(dir_.path().c_str(), In(dir_.File("sub"), "loop").c_str()), 0);
+  ASSERT_EQ(symlink(dir_.path().c_str(), JoinPath(dir_.File("sub"), "loop").c_str()), 0);
   ASSERT_EQ(symlink(dir_.File("gone").c_str(), dir_.File("dangling").c_str()), 0);
   std::map<std::string, unsigned> entries;
-  ASSERT_TRUE(List(In(dir_.path(), "*.*"), &entries));
+  ASSERT_TRUE(List(JoinPath(dir_.path(), "*.*"), &entries));
   for (const char* name : {"link-to-sub", "dangling"}) {
     ASSERT_EQ(entries.count(name), 1u) << name;
     EXPECT_EQ(entries[name] & _A_SUBDIR, 0u) << name;
   }
   std::map<std::string, unsigned> inner;
-  ASSERT_TRUE(List(In(dir_.File("sub"), "*.*"), &inner));
+  ASSERT_TRUE(List(JoinPath(dir_.File("sub"), "*.*"), &inner));
   EXPECT_EQ(inner["loop"] & _A_SUBDIR, 0u);
-  unlink(In(dir_.File("sub"), "loop").c_str());
+  unlink(JoinPath(dir_.File("sub"), "loop").c_str());
 }
 #endif
 

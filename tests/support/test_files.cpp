@@ -86,11 +86,21 @@ TempDir::TempDir() {
 
 TempDir::~TempDir() { RemoveTree(path_); }
 
-std::string TempDir::File(const std::string& name) const {
+std::string TempDir::File(const std::string& name) const { return JoinPath(path_, name); }
+
+std::string JoinPath(const std::string& dir, const std::string& name) {
 #ifdef _WIN32
-  return path_ + "\\" + name;
+  return dir + "\\" + name;
 #else
-  return path_ + "/" + name;
+  return dir + "/" + name;
+#endif
+}
+
+bool MakeDirectory(const std::string& path) {
+#ifdef _WIN32
+  return CreateDirectoryA(path.c_str(), nullptr) != 0;
+#else
+  return mkdir(path.c_str(), 0777) == 0;
 #endif
 }
 

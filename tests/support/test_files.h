@@ -22,6 +22,12 @@ class TempDir {
   std::string path_;
 };
 
+// `name` inside the folder `dir`, with this build's path separator.
+std::string JoinPath(const std::string& dir, const std::string& name);
+
+// Makes the folder `path` (its parent must exist); false when it could not.
+bool MakeDirectory(const std::string& path);
+
 bool ReadAll(const std::string& path, std::vector<uint8_t>* out);
 bool WriteAll(const std::string& path, const std::vector<uint8_t>& data);
 bool Exists(const std::string& path);
