@@ -1,6 +1,7 @@
 #include "cli/file_examiner.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -101,23 +102,25 @@ FileOutcome ExamineFile(const WalkFile& file, const ExamineSettings& settings) {
   std::snprintf(alias, sizeof alias, "/proc/self/fd/%d", opened.fd());
   const char* enginePath = settings.useFdAlias ? alias : file.path.c_str();
 
-  if (!settings.repair) {
-    TakeCheck(CheckFile(enginePath, DetectingEngines()), false, &outcome);
+  // Look first, without changing anything, through this one open: most files are clean, and
+  // for them the engines' own opens are most of the cost. The shared lock is the one an
+  // engine's read-only open takes; when it is refused, the engines' opens decide as always.
+  const bool locked = flock(opened.fd(), LOCK_SH | LOCK_NB) == 0;
+  const FileCheck found =
+      locked ? DetectInOpenFile(opened.fd()) : CheckFile(enginePath, DetectingEngines());
+  // A repair takes an exclusive lock of its own, which this one would refuse.
+  if (locked) flock(opened.fd(), LOCK_UN);
+  if (!settings.repair || !FoundAnything(found)) {
+    TakeCheck(found, false, &outcome);
     return outcome;
   }
-  if (!settings.backupDir.empty()) {
-    // Look first, without changing anything; only a file with a backup is repaired.
-    const FileCheck found = CheckFile(enginePath, DetectingEngines());
-    if (!FoundAnything(found)) {
-      TakeCheck(found, false, &outcome);
-      return outcome;
-    }
-    if (!BackupCopy(opened.fd(), settings.backupDir, file.relative)) {
-      outcome.backupFailed = true;
-      TakeCheck(found, true, &outcome);  // every finding "unable to clean"
-      return outcome;
-    }
+  // Only a file with a backup (when backups are asked for) is repaired.
+  if (!settings.backupDir.empty() && !BackupCopy(opened.fd(), settings.backupDir, file.relative)) {
+    outcome.backupFailed = true;
+    TakeCheck(found, true, &outcome);  // every finding "unable to clean"
+    return outcome;
   }
+  // The repairing engines detect again: what they repair is what they find.
   TakeCheck(CheckFile(enginePath, RepairingEngines()), true, &outcome);
   return outcome;
 }

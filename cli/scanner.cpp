@@ -14,22 +14,22 @@
 #include "cli/scan_totals.h"
 #include "cli/stop_signal.h"
 #include "cli/tree_walk.h"
-#include "cli/work_queue.h"
+#include "cli/walk_pool.h"
 
 namespace {
 
-// The walk hands files out in batches: one hand-over per file costs more in waking threads
-// than examining a small file does.
-constexpr size_t kBatchSize = 32;
 // Batches waiting for a worker, per worker: enough that no worker waits for the walk.
 constexpr size_t kQueuedPerJob = 4;
-
-using FileBatch = std::vector<WalkFile>;
 
 class CScanner : public CWalkSink {
  public:
   CScanner(const ScanOptions& options, CReporter* reporter)
-      : m_options(options), m_reporter(reporter), m_queue(kQueuedPerJob * options.jobs) {
+      : m_options(options),
+        m_reporter(reporter),
+        // With one worker the walk's thread alone lists folders, so the files come in one
+        // fixed order.
+        m_pool(kQueuedPerJob * options.jobs, options.jobs > 1),
+        m_walk(options.oneFileSystem, options.backupDir, this, &m_pool) {
     m_settings.repair = options.repair;
     m_settings.backupDir = options.backupDir;
     m_settings.useFdAlias = FdAliasAvailable();
@@ -39,23 +39,25 @@ class CScanner : public CWalkSink {
 
   void Run(bool showProgress) {
     if (showProgress) m_progress.reset(new CProgressLine(m_reporter, &m_totals));
+    m_walk.AddOperands(m_options.paths);
+    // With one worker the walk has a thread of its own; with more, every thread both lists
+    // folders and examines files, and this thread is one of them.
+    const bool walkOfItsOwn = m_options.jobs == 1;
     std::vector<std::thread> workers;
-    for (unsigned i = 0; i < m_options.jobs; ++i) workers.emplace_back([this] { Work(); });
-    WalkOperands(m_options.paths, m_options.oneFileSystem, m_options.backupDir, this);
-    if (!m_batch.empty()) m_queue.Push(std::move(m_batch));
-    m_queue.Close();
+    for (unsigned i = walkOfItsOwn ? 0 : 1; i < m_options.jobs; ++i) {
+      workers.emplace_back([this] { Work(); });
+    }
+    if (walkOfItsOwn) {
+      Walk();
+    } else {
+      Work();
+    }
     for (std::thread& worker : workers) worker.join();
     m_progress.reset();
   }
 
   void EnterFolder(const std::string& path) override {
     if (m_progress) m_progress->SetFolder(path);
-  }
-  void File(const WalkFile& file) override {
-    m_batch.push_back(file);
-    if (m_batch.size() < kBatchSize) return;
-    m_queue.Push(std::move(m_batch));
-    m_batch = FileBatch();
   }
   void Skipped(const std::string& path, const char* reason) override {
     ++m_totals.skipped;
@@ -68,17 +70,47 @@ class CScanner : public CWalkSink {
   bool ShouldStop() override { return StopSignal() != 0; }
 
  private:
+  // The walk's own thread: lists folders, the workers examine the files.
+  void Walk() {
+    FolderTask folder;
+    FileBatch files;
+    bool listed = false;
+    while (!ShouldStop() && m_pool.NextFolder(&folder, &files, listed)) {
+      m_walk.ListFolder(folder, &files);
+      folder = FolderTask();  // its descriptor is not held while the walk waits
+      listed = true;
+    }
+    // Ctrl-C while nothing was being examined: the workers must not wait for work.
+    if (ShouldStop()) m_pool.Stop();
+  }
+
   void Work() {
-    FileBatch batch;
-    while (m_queue.Pop(&batch)) {
-      for (const WalkFile& file : batch) {
+    FileBatch files;
+    FolderTask folder;
+    bool listed = false;
+    for (;;) {
+      if (ShouldStop()) {
+        m_pool.Stop();  // the walk and the other workers must not wait for work
+        return;
+      }
+      const CWalkPool::Work work = m_pool.NextWork(&files, &folder, listed);
+      listed = false;
+      if (work == CWalkPool::kNone) return;
+      if (work == CWalkPool::kFolder) {
+        m_walk.ListFolder(folder, &files);
+        folder = FolderTask();
+        listed = true;
+        continue;
+      }
+      for (const WalkFile& file : files) {
         // The stop is looked at between files only: a repair under way is finished.
         if (ShouldStop()) {
-          m_queue.Close();  // the walk must not wait for room that nobody makes
+          m_pool.Stop();  // the walk and the other workers must not wait for work
           return;
         }
         Take(file, ExamineFile(file, m_settings));
       }
+      files.clear();
     }
   }
 
@@ -106,8 +138,8 @@ class CScanner : public CWalkSink {
   CReporter* m_reporter;
   ExamineSettings m_settings;
   ScanTotals m_totals;
-  CWorkQueue<FileBatch> m_queue;
-  FileBatch m_batch;  // the walk's files not yet handed out
+  CWalkPool m_pool;
+  CTreeWalk m_walk;
   std::unique_ptr<CProgressLine> m_progress;
 };
 

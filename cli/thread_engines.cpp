@@ -1,8 +1,10 @@
 #include "cli/thread_engines.h"
 
+#include <cstdio>
 #include <memory>
 #include <new>
 
+#include "cli/positioned_stream.h"
 #include "engines/variant_a/variant_a_engine.h"
 #include "engines/variant_b/variant_b_engine.h"
 
@@ -27,12 +29,33 @@ ScanVerdict DetectFileA(const char* path) {
   return found ? VERDICT_CLEAN_FAILED : VERDICT_NOT_INFECTED;
 }
 
+ScanVerdict DetectionVerdictB(VariantBResult detected) {
+  if (detected == ERR_OPEN_FAILED) return VERDICT_UNREADABLE;
+  return detected == VARIANT_B_FOUND ? VERDICT_CLEAN_FAILED : VERDICT_NOT_INFECTED;
+}
+
 ScanVerdict DetectFileB(const char* path) {
   std::unique_ptr<CVariantBEngine> engine(new (std::nothrow) CVariantBEngine(path));
   if (engine == nullptr) return VERDICT_UNREADABLE;
-  const uint32_t detected = engine->Detect();
-  if (detected == ERR_OPEN_FAILED) return VERDICT_UNREADABLE;
-  return detected == VARIANT_B_FOUND ? VERDICT_CLEAN_FAILED : VERDICT_NOT_INFECTED;
+  return DetectionVerdictB(engine->Detect());
+}
+
+ScanVerdict DetectOpenFileA(int fd) {
+  CVariantAEngine* engine = ThisThreadsVariantA();
+  FILE* stream = OpenPositionedStream(fd);
+  if (engine == nullptr || stream == nullptr) {
+    if (stream != nullptr) std::fclose(stream);
+    return VERDICT_UNREADABLE;
+  }
+  const bool found = engine->Detect(stream);
+  std::fclose(stream);
+  return found ? VERDICT_CLEAN_FAILED : VERDICT_NOT_INFECTED;
+}
+
+ScanVerdict DetectOpenFileB(int fd) {
+  std::unique_ptr<CVariantBEngine> engine(new (std::nothrow) CVariantBEngine(nullptr));
+  if (engine == nullptr) return VERDICT_UNREADABLE;
+  return DetectionVerdictB(engine->DetectIn(HandleFromFd(fd)));
 }
 
 }  // namespace
@@ -40,3 +63,9 @@ ScanVerdict DetectFileB(const char* path) {
 ScanEngines RepairingEngines() { return {CleanFileAOnThisThread, CleanFileB}; }
 
 ScanEngines DetectingEngines() { return {DetectFileA, DetectFileB}; }
+
+FileCheck DetectInOpenFile(int fd) {
+  return CheckInOrder([fd](VirusVariant variant) {
+    return variant == VARIANT_B ? DetectOpenFileB(fd) : DetectOpenFileA(fd);
+  });
+}

@@ -8,6 +8,11 @@
 // Detect and repair in place, as the engines' file drivers do.
 ScanEngines RepairingEngines();
 
+// Detection only, through a descriptor of a regular file that the caller has open for reading
+// and keeps: both engines read the file through it, in the order of CheckFile, and nothing
+// about the file is changed. Findings as DetectingEngines gives them.
+FileCheck DetectInOpenFile(int fd);
+
 // Detection only: every file is opened read-only and nothing about it is changed. A variant
 // found gives VERDICT_CLEAN_FAILED ("infected, not repaired"), which ends the check after
 // variant A exactly as a finding of the repairing engines does.

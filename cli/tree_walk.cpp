@@ -6,8 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <set>
-#include <utility>
+#include <cerrno>
+#include <cstring>
 
 const char kSkippedLink[] = "symbolic link";
 const char kSkippedSpecial[] = "not a regular file";
@@ -16,124 +16,153 @@ const char kSkippedExcluded[] = "backup folder";
 
 namespace {
 
-using FileId = std::pair<dev_t, ino_t>;
-
 struct Name {
   std::string name;
   unsigned char type;  // DT_*
   ino_t inode;
 };
 
-class CWalk {
- public:
-  CWalk(bool oneFileSystem, const std::string& excluded, CWalkSink* sink)
-      : m_oneFileSystem(oneFileSystem), m_sink(sink) {
-    struct stat st;
-    if (!excluded.empty() && stat(excluded.c_str(), &st) == 0) {
-      m_excluded = FileId(st.st_dev, st.st_ino);
-      m_hasExcluded = true;
-    }
-  }
-
-  void Operand(const std::string& operand) {
-    struct stat st;
-    if (lstat(operand.c_str(), &st) != 0) {
-      m_sink->Unreadable(operand, "file");
-      return;
-    }
-    m_device = st.st_dev;
-    const std::string base = operand.substr(operand.find_last_of('/') + 1);
-    Entry(AT_FDCWD, operand, operand, base.empty() ? operand : base, st);
-  }
-
- private:
-  // One entry already lstat'ed; `name` is what opens it from `parent`.
-  void Entry(int parent, const std::string& name, const std::string& path,
-             const std::string& relative, const struct stat& st) {
-    if (S_ISLNK(st.st_mode)) return m_sink->Skipped(path, kSkippedLink);
-    if (m_oneFileSystem && st.st_dev != m_device) {
-      return m_sink->Skipped(path, kSkippedOtherDevice);
-    }
-    if (S_ISDIR(st.st_mode)) return Folder(parent, name, path, relative, st);
-    if (!S_ISREG(st.st_mode)) return m_sink->Skipped(path, kSkippedSpecial);
-    if (!m_seen.insert(FileId(st.st_dev, st.st_ino)).second) return;
-    m_sink->File({path, relative});
-  }
-
-  void Folder(int parent, const std::string& name, const std::string& path,
-              const std::string& relative, const struct stat& st) {
-    const FileId id(st.st_dev, st.st_ino);
-    if (m_hasExcluded && id == m_excluded) return m_sink->Skipped(path, kSkippedExcluded);
-    if (!m_seen.insert(id).second) return;
-    // O_NOFOLLOW: a folder swapped for a link since the lstat is not entered.
-    const int fd = openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    DIR* dir = fd < 0 ? nullptr : fdopendir(fd);
-    if (dir == nullptr) {
-      if (fd >= 0) close(fd);
-      m_sink->Unreadable(path, "folder");
-      return;
-    }
-    m_sink->EnterFolder(path);
-    std::vector<Name> names;
-    while (dirent* e = readdir(dir)) {
-      const std::string entry = e->d_name;
-      if (entry != "." && entry != "..") names.push_back({entry, e->d_type, e->d_ino});
-    }
-    std::sort(names.begin(), names.end(),
-              [](const Name& a, const Name& b) { return a.name < b.name; });
-    // "dir/" and "/" name their entries without a doubled separator.
-    const std::string prefix = (!path.empty() && path.back() == '/') ? path : path + "/";
-    // The operand itself (relative == its base name) gives its entries bare names.
-    const bool isOperand = parent == AT_FDCWD;
-    for (const Name& entry : names) {
-      if (m_sink->ShouldStop()) break;
-      const std::string childPath = prefix + entry.name;
-      const std::string childRelative = isOperand ? entry.name : relative + "/" + entry.name;
-      // What the folder listing already tells needs no stat of its own: a plain file in a
-      // folder is on the folder's file system, and its inode number is the listing's.
-      switch (entry.type) {
-        case DT_REG:
-          if (m_seen.insert(FileId(st.st_dev, entry.inode)).second) {
-            m_sink->File({childPath, childRelative});
-          }
-          continue;
-        case DT_LNK:
-          m_sink->Skipped(childPath, kSkippedLink);
-          continue;
-        case DT_FIFO:
-        case DT_SOCK:
-        case DT_CHR:
-        case DT_BLK:
-          m_sink->Skipped(childPath, kSkippedSpecial);
-          continue;
-        default:
-          break;  // a folder, or a file system that does not say
+// Every entry but "." and ".."; false when the listing failed part way.
+bool ReadNames(int fd, std::vector<Name>* names) {
+  alignas(dirent64) char buffer[32768];
+  for (;;) {
+    const ssize_t got = getdents64(fd, buffer, sizeof buffer);
+    if (got == 0) return true;
+    if (got < 0) return false;
+    for (ssize_t at = 0; at < got;) {
+      const dirent64* e = reinterpret_cast<const dirent64*>(buffer + at);
+      if (e->d_reclen == 0) return false;
+      at += e->d_reclen;
+      if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) {
+        names->push_back({e->d_name, e->d_type, e->d_ino});
       }
-      struct stat child;
-      if (fstatat(dirfd(dir), entry.name.c_str(), &child, AT_SYMLINK_NOFOLLOW) != 0) {
-        m_sink->Unreadable(childPath, "file");
-        continue;
-      }
-      Entry(dirfd(dir), entry.name, childPath, childRelative, child);
     }
-    closedir(dir);
   }
-
-  bool m_oneFileSystem;
-  CWalkSink* m_sink;
-  dev_t m_device = 0;
-  std::set<FileId> m_seen;
-  FileId m_excluded;
-  bool m_hasExcluded = false;
-};
+}
 
 }  // namespace
 
-void WalkOperands(const std::vector<std::string>& operands, bool oneFileSystem,
-                  const std::string& excluded, CWalkSink* sink) {
-  CWalk walk(oneFileSystem, excluded, sink);
-  for (const std::string& operand : operands) {
-    if (sink->ShouldStop()) break;
-    walk.Operand(operand);
+CTreeWalk::CTreeWalk(bool oneFileSystem, const std::string& excluded, CWalkSink* sink,
+                     CWalkPool* pool)
+    : m_oneFileSystem(oneFileSystem), m_sink(sink), m_pool(pool) {
+  struct stat st;
+  if (!excluded.empty() && stat(excluded.c_str(), &st) == 0) {
+    m_excluded = FileId(st.st_dev, st.st_ino);
+    m_hasExcluded = true;
   }
+}
+
+void CTreeWalk::AddOperands(const std::vector<std::string>& operands) {
+  FileBatch files;
+  Found found{&files, {}};
+  for (const std::string& operand : operands) {
+    if (m_sink->ShouldStop()) return;
+    struct stat st;
+    if (lstat(operand.c_str(), &st) != 0) {
+      m_sink->Unreadable(operand, "file");
+      continue;
+    }
+    const std::string base = operand.substr(operand.find_last_of('/') + 1);
+    Entry(nullptr, operand, operand, base.empty() ? operand : base, st.st_dev, st, &found);
+  }
+  Hand(&found);
+  m_pool->AddFiles(std::move(files));
+}
+
+bool CTreeWalk::FirstMeeting(const FileId& id) {
+  SeenPart& part = m_seen[(Mix(id) >> 32) % kSeenParts];
+  std::lock_guard<std::mutex> hold(part.lock);
+  return part.ids.insert(id).second;
+}
+
+void CTreeWalk::AddFile(const std::string& path, const std::string& relative, Found* found) {
+  found->files->push_back({path, relative});
+  if (found->files->size() < kWalkBatchSize) return;
+  m_pool->AddFiles(std::move(*found->files));
+  *found->files = FileBatch();
+}
+
+void CTreeWalk::Hand(Found* found) { m_pool->AddFolders(std::move(found->folders)); }
+
+void CTreeWalk::Entry(const std::shared_ptr<const COpenFolder>& parent, const std::string& name,
+                      const std::string& path, const std::string& relative, dev_t device,
+                      const struct stat& st, Found* found) {
+  if (S_ISLNK(st.st_mode)) return m_sink->Skipped(path, kSkippedLink);
+  if (m_oneFileSystem && st.st_dev != device) return m_sink->Skipped(path, kSkippedOtherDevice);
+  if (S_ISDIR(st.st_mode)) {
+    found->folders.push_back({parent, name, path, relative, device});
+    return;
+  }
+  if (!S_ISREG(st.st_mode)) return m_sink->Skipped(path, kSkippedSpecial);
+  if (FirstMeeting(FileId(st.st_dev, st.st_ino))) AddFile(path, relative, found);
+}
+
+void CTreeWalk::ListFolder(const FolderTask& folder, FileBatch* files) {
+  // O_NOFOLLOW: a folder swapped for a link since it was listed is not entered.
+  const int parentFd = folder.parent ? folder.parent->fd() : AT_FDCWD;
+  const int fd =
+      openat(parentFd, folder.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ELOOP) return m_sink->Skipped(folder.path, kSkippedLink);
+    return m_sink->Unreadable(folder.path, "folder");
+  }
+  const std::shared_ptr<const COpenFolder> self = std::make_shared<const COpenFolder>(fd);
+  struct stat st;
+  if (fstat(fd, &st) != 0) return m_sink->Unreadable(folder.path, "folder");
+  if (m_oneFileSystem && st.st_dev != folder.device) {
+    return m_sink->Skipped(folder.path, kSkippedOtherDevice);
+  }
+  const FileId id(st.st_dev, st.st_ino);
+  if (m_hasExcluded && id == m_excluded) return m_sink->Skipped(folder.path, kSkippedExcluded);
+  if (!FirstMeeting(id)) return;
+
+  m_sink->EnterFolder(folder.path);
+  std::vector<Name> names;
+  const bool complete = ReadNames(fd, &names);
+  std::sort(names.begin(), names.end(),
+            [](const Name& a, const Name& b) { return a.name < b.name; });
+  // "dir/" and "/" name their entries without a doubled separator.
+  const std::string& path = folder.path;
+  const std::string prefix = (!path.empty() && path.back() == '/') ? path : path + "/";
+  // The operand itself gives its entries bare relative names.
+  const bool isOperand = !folder.parent;
+  Found found{files, {}};
+  for (const Name& entry : names) {
+    if (m_sink->ShouldStop()) return;
+    const std::string childPath = prefix + entry.name;
+    const std::string childRelative = isOperand ? entry.name : folder.relative + "/" + entry.name;
+    // What the listing already tells needs no stat of its own: a plain file in a folder is
+    // on the folder's file system, and its inode number is the listing's; a folder is
+    // opened and looked at when its turn comes.
+    switch (entry.type) {
+      case DT_REG:
+        if (FirstMeeting(FileId(st.st_dev, entry.inode))) AddFile(childPath, childRelative, &found);
+        continue;
+      case DT_DIR:
+        // Its file system is only known once it is opened (it may be a mount point), and
+        // with oneFileSystem another one is not to be opened at all: that case is stat'ed.
+        if (m_oneFileSystem) break;
+        found.folders.push_back({self, entry.name, childPath, childRelative, folder.device});
+        continue;
+      case DT_LNK:
+        m_sink->Skipped(childPath, kSkippedLink);
+        continue;
+      case DT_FIFO:
+      case DT_SOCK:
+      case DT_CHR:
+      case DT_BLK:
+        m_sink->Skipped(childPath, kSkippedSpecial);
+        continue;
+      default:
+        break;  // a file system that does not say
+    }
+    struct stat child;
+    if (fstatat(fd, entry.name.c_str(), &child, AT_SYMLINK_NOFOLLOW) != 0) {
+      m_sink->Unreadable(childPath, "file");
+      continue;
+    }
+    Entry(self, entry.name, childPath, childRelative, folder.device, child, &found);
+  }
+  if (!complete) m_sink->Unreadable(folder.path, "folder");
+  Hand(&found);
 }

@@ -1,24 +1,27 @@
-// The walk over the scanner's operands: every operand that is a folder is walked depth first
-// (entries in name order); only regular files reach the sink's File. Symbolic links are never
-// followed, FIFOs, sockets and devices never opened, and a file or folder met twice (a path
-// given twice, a hard link, a folder mounted twice) is examined once.
+// The walk over the scanner's operands: every operand that is a folder is walked below it
+// (the entries of a folder in name order); only regular files reach the pool's batches.
+// Symbolic links are never followed, FIFOs, sockets and devices never opened, and a file or
+// folder met twice (a path given twice, a hard link, a folder mounted twice) is examined
+// once. Each folder is listed by whichever thread takes it from the pool.
 #pragma once
 
 #include <sys/types.h>
 
+#include <cstdint>
+#include <mutex>
 #include <string>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
-struct WalkFile {
-  std::string path;      // as the operand spells it, then "/" and the names below it
-  std::string relative;  // below the operand; the file's name when the operand is the file
-};
+#include "cli/walk_items.h"
+#include "cli/walk_pool.h"
 
+// What the walk tells besides files; called from every thread that lists folders.
 class CWalkSink {
  public:
   virtual ~CWalkSink() = default;
   virtual void EnterFolder(const std::string& path) = 0;
-  virtual void File(const WalkFile& file) = 0;
   virtual void Skipped(const std::string& path, const char* reason) = 0;
   // `what`: "file" or "folder".
   virtual void Unreadable(const std::string& path, const char* what) = 0;
@@ -32,8 +35,59 @@ extern const char kSkippedSpecial[];      // "not a regular file"
 extern const char kSkippedOtherDevice[];  // "other file system"
 extern const char kSkippedExcluded[];     // "backup folder"
 
-// Walks every operand in turn. With oneFileSystem, no entry on another file system than
-// its operand's is examined or entered. The folder `excluded` (when not empty) is never
-// entered: the backups that the scan itself writes are not scanned.
-void WalkOperands(const std::vector<std::string>& operands, bool oneFileSystem,
-                  const std::string& excluded, CWalkSink* sink);
+class CTreeWalk {
+ public:
+  // With oneFileSystem, no entry on another file system than its operand's is examined or
+  // entered. The folder `excluded` (when not empty) is never entered: the backups that the
+  // scan itself writes are not scanned.
+  CTreeWalk(bool oneFileSystem, const std::string& excluded, CWalkSink* sink, CWalkPool* pool);
+
+  // Every operand in turn: a file goes into a batch, a folder becomes a folder to list.
+  void AddOperands(const std::vector<std::string>& operands);
+
+  // Lists one folder taken from the pool: its files are added to the calling thread's batch
+  // `files` (handed to the pool whenever it is full; the pool takes the rest when the thread
+  // next asks it for work), the folders in it become folders to list, the rest is told to
+  // the sink.
+  void ListFolder(const FolderTask& folder, FileBatch* files);
+
+ private:
+  using FileId = std::pair<dev_t, ino_t>;
+  // Every bit of both numbers reaches every bit of the mix, so that its top bits can pick
+  // the part of the set and its low bits the bucket.
+  static uint64_t Mix(const FileId& id) {
+    uint64_t h = static_cast<uint64_t>(id.first) * 0x9E3779B97F4A7C15ull + id.second;
+    h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9ull;
+    h = (h ^ (h >> 27)) * 0x94D049BB133111EBull;
+    return h ^ (h >> 31);
+  }
+  struct FileIdHash {
+    size_t operator()(const FileId& id) const { return static_cast<size_t>(Mix(id)); }
+  };
+  struct Found {
+    FileBatch* files;  // the thread's batch being filled
+    std::vector<FolderTask> folders;
+  };
+
+  // One entry already lstat'ed; `name` is what opens it from `parent`.
+  void Entry(const std::shared_ptr<const COpenFolder>& parent, const std::string& name,
+             const std::string& path, const std::string& relative, dev_t device,
+             const struct stat& st, Found* found);
+  void AddFile(const std::string& path, const std::string& relative, Found* found);
+  void Hand(Found* found);
+  // True the first time a file or folder is met.
+  bool FirstMeeting(const FileId& id);
+
+  const bool m_oneFileSystem;
+  CWalkSink* const m_sink;
+  CWalkPool* const m_pool;
+  FileId m_excluded;
+  bool m_hasExcluded = false;
+  // Split by hash, each part with its lock, so that threads listing at once seldom meet.
+  static constexpr size_t kSeenParts = 64;
+  struct SeenPart {
+    std::mutex lock;
+    std::unordered_set<FileId, FileIdHash> ids;
+  };
+  SeenPart m_seen[kSeenParts];
+};

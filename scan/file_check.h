@@ -24,4 +24,17 @@ struct FileCheck {
   ScanVerdict verdictB;  // VERDICT_NOT_INFECTED when not examined
 };
 
+// The order itself, over any way of examining the file for one variant: examine(variant)
+// gives that variant's verdict.
+template <typename ExamineFor>
+FileCheck CheckInOrder(ExamineFor examine) {
+  FileCheck check = {examine(VARIANT_A), false, VERDICT_NOT_INFECTED};
+  // A file variant A repaired, or failed to repair, is done; a locked or unreadable one is
+  // still examined for variant B.
+  if (check.verdictA == VERDICT_CLEANED || check.verdictA == VERDICT_CLEAN_FAILED) return check;
+  check.examinedB = true;
+  check.verdictB = examine(VARIANT_B);
+  return check;
+}
+
 FileCheck CheckFile(const char* path, const ScanEngines& engines);

@@ -37,6 +37,13 @@ VariantBResult CVariantBEngine::Detect() {
   return result;
 }
 
+VariantBResult CVariantBEngine::DetectIn(HANDLE file) {
+  m_file = file;
+  const VariantBResult result = SeekTo(m_file, 0) ? DetectOpened() : ERR_READ_FAILED;
+  m_file = INVALID_HANDLE_VALUE;
+  return result;
+}
+
 namespace {
 
 bool HasHeaderMarker(const IMAGE_FILE_HEADER& file, const IMAGE_SECTION_HEADER& first) {

@@ -48,6 +48,10 @@ class CVariantBEngine {
   // ERR_READ_FAILED or ERR_OUT_OF_MEMORY; the file is closed again before it returns.
   VariantBResult Detect();
 
+  // Detect on a file the caller has opened for reading and keeps: it is read from its start
+  // and left open. Repair still opens the file by the engine's path.
+  VariantBResult DetectIn(HANDLE file);
+
   // Valid only after Detect found the body: opens the file for exclusive read/write,
   // writes the host's entry code back and zeroes the body area. VARIANT_B_REPAIRED,
   // ERR_OPEN_FAILED (nothing done; may be called again), ERR_READ_FAILED or ERR_WRITE_FAILED.

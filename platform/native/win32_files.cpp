@@ -31,8 +31,6 @@ DWORD ErrorFromErrno(int err) {
   }
 }
 
-HANDLE HandleFromFd(int fd) { return reinterpret_cast<HANDLE>(static_cast<intptr_t>(fd)); }
-
 bool FdFromHandle(HANDLE h, int* fd) {
   if (h == INVALID_HANDLE_VALUE) return false;
   intptr_t v = reinterpret_cast<intptr_t>(h);
@@ -49,6 +47,8 @@ bool Fail(DWORD error) {
 bool HasOwnerWrite(const struct stat& st) { return (st.st_mode & S_IWUSR) != 0; }
 
 }  // namespace
+
+HANDLE HandleFromFd(int fd) { return reinterpret_cast<HANDLE>(static_cast<intptr_t>(fd)); }
 
 DWORD GetLastError() { return t_lastError; }
 void SetLastError(DWORD errorCode) { t_lastError = errorCode; }

@@ -95,3 +95,7 @@ BOOL CopyFileA(LPCSTR existingFileName, LPCSTR newFileName, BOOL failIfExists);
 BOOL DeleteFileA(LPCSTR fileName);
 DWORD GetLastError();
 void SetLastError(DWORD errorCode);
+
+// Not Win32: the handle of a descriptor that the caller opened and keeps (CloseHandle is not
+// to be called on it), for engines that read a file the native scanner already holds.
+HANDLE HandleFromFd(int fd);

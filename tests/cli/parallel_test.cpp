@@ -57,6 +57,55 @@ TEST(ScannerParallelTest, EightJobsGiveTheSameFindingsAndRepairsAsOne) {
   }
 }
 
+// Whoever lists a folder, every file is examined once and the run ends: trees deep, wide
+// (many batches from one folder), sparse (many folders, most empty), and operands mixed.
+TEST(ScannerParallelTest, EveryTreeShapeIsWalkedWholeByAnyNumberOfJobs) {
+  struct Shape {
+    const char* name;
+    std::vector<std::string> files;     // below the tree
+    std::vector<std::string> empties;   // empty folders below the tree
+    std::vector<std::string> operands;  // below the tree; empty: the tree itself
+  };
+  Shape deep{"deep", {}, {}, {}};
+  std::string chain;
+  for (int level = 0; level < 120; ++level) {
+    chain += "/l" + std::to_string(level);
+    deep.files.push_back(chain.substr(1) + "/f.exe");
+  }
+  Shape wide{"wide", {}, {}, {}};
+  for (int i = 0; i < 700; ++i) wide.files.push_back("all/f" + std::to_string(i) + ".exe");
+  Shape sparse{"sparse", {}, {}, {}};
+  for (int i = 0; i < 200; ++i) {
+    sparse.files.push_back("a" + std::to_string(i % 9) + "/b" + std::to_string(i) + "/f.exe");
+    sparse.empties.push_back("a" + std::to_string(i % 9) + "/e" + std::to_string(i));
+  }
+  Shape mixed{"operands", {"x/1.exe", "x/2.exe", "y/z/3.exe", "y/4.exe", "5.exe"}, {"w"}, {}};
+  mixed.operands = {"x/1.exe", "y", "w", "5.exe", "x"};
+  for (const Shape& shape : {deep, wide, sparse, mixed}) {
+    testfs::TempDir dir;
+    const std::string root = dir.path() + "/tree";
+    std::vector<Planted> planted;
+    std::vector<std::string> expected;
+    for (const std::string& file : shape.files) {
+      planted.push_back({file, SampleKind::kVariantA});
+      expected.push_back(FindingLine(root + "/" + file, kVariantA, "found"));
+    }
+    ASSERT_TRUE(PlantTree(root, planted)) << shape.name;
+    for (const std::string& empty : shape.empties) ASSERT_TRUE(MakeFolders(root + "/" + empty));
+    std::sort(expected.begin(), expected.end());
+    for (const char* jobs : {"1", "2", "3", "8", "16"}) {
+      std::vector<std::string> args = {"--no-repair", "-q", "--jobs", jobs};
+      if (shape.operands.empty()) args.push_back(root);
+      for (const std::string& operand : shape.operands) args.push_back(root + "/" + operand);
+      const ScanResult result = RunScanner(args, 120);
+      ASSERT_EQ(result.status, 1) << shape.name << " --jobs " << jobs;
+      std::vector<std::string> lines = result.EventLines();
+      std::sort(lines.begin(), lines.end());
+      EXPECT_EQ(lines, expected) << shape.name << " --jobs " << jobs;
+    }
+  }
+}
+
 TEST(ScannerParallelTest, CtrlCStopsBetweenFilesWithASummaryAndStatus130) {
   testfs::TempDir dir;
   const std::string root = dir.path() + "/large";

@@ -1,0 +1,43 @@
+// What the walk hands on: files to examine, in batches, and folders still to be listed.
+#pragma once
+
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+struct WalkFile {
+  std::string path;      // as the operand spells it, then "/" and the names below it
+  std::string relative;  // below the operand; the file's name when the operand is the file
+};
+
+// Files go out in batches: one hand-over per file costs more in waking threads than
+// examining a small file does.
+using FileBatch = std::vector<WalkFile>;
+constexpr size_t kWalkBatchSize = 32;
+
+// A listed folder's descriptor, kept open while folders below it wait to be opened from it,
+// and closed with its last user.
+class COpenFolder {
+ public:
+  explicit COpenFolder(int fd) : m_fd(fd) {}
+  ~COpenFolder() { close(m_fd); }
+  COpenFolder(const COpenFolder&) = delete;
+  COpenFolder& operator=(const COpenFolder&) = delete;
+  int fd() const { return m_fd; }
+
+ private:
+  int m_fd;
+};
+
+// A folder still to be listed. It is opened by name from its parent's descriptor, so that a
+// link swapped in above it since the parent was listed is never followed.
+struct FolderTask {
+  std::shared_ptr<const COpenFolder> parent;  // null: `name` is an operand, opened as given
+  std::string name;
+  std::string path;
+  std::string relative;
+  dev_t device = 0;  // the file system of its operand
+};

@@ -1,0 +1,58 @@
+// The work of one scan, shared by its threads: batches of files to examine (first come,
+// first served) and folders to list (the last found first, so the walk goes depth first and
+// holds few folders open). The walk's own thread lists folders only, and waits while enough
+// files wait for the workers, so a huge tree never sits in memory; workers take files first
+// and, when none wait and the pool allows it, list folders too.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <mutex>
+#include <vector>
+
+#include "cli/walk_items.h"
+
+class CWalkPool {
+ public:
+  // `filesWaitingLimit`: batches that may wait before the walk's thread stops listing.
+  CWalkPool(size_t filesWaitingLimit, bool workersList);
+
+  void AddFiles(FileBatch batch);
+  // Folders in the order they are to be listed.
+  void AddFolders(std::vector<FolderTask> folders);
+
+  // A listing thread fills a batch of its own across folders (see CTreeWalk::ListFolder);
+  // `listed` says that it has just listed the folder it took last.
+
+  // For the walk's thread: the next folder to list; false when the scan is over. The
+  // thread's batch `files` goes to the workers before the thread would wait.
+  bool NextFolder(FolderTask* folder, FileBatch* files, bool listed);
+
+  enum Work { kNone, kFiles, kFolder };
+  // For a worker: kFolder, a folder to list while its batch `files` is not full; else
+  // kFiles, its own batch, or when that is empty one from the pool, to examine; kNone when
+  // the scan is over.
+  Work NextWork(FileBatch* files, FolderTask* folder, bool listed);
+
+  // Nothing more is handed out; the threads end their current work and leave.
+  void Stop();
+
+ private:
+  bool Over() const { return m_stopped || (m_folders.empty() && m_files.empty() && m_listing == 0); }
+  bool WalkMayGo() const { return !m_folders.empty() && m_files.size() < m_filesWaitingLimit; }
+  bool WorkerMayGo() const { return !m_files.empty() || (m_workersList && !m_folders.empty()); }
+  void TakeFolder(FolderTask* folder);
+  void WakeAll();
+
+  const size_t m_filesWaitingLimit;
+  const bool m_workersList;
+  std::mutex m_lock;
+  std::condition_variable m_walkWakes;
+  std::condition_variable m_workerWakes;
+  std::deque<FileBatch> m_files;
+  std::vector<FolderTask> m_folders;  // the next to list at the back
+  size_t m_listing = 0;  // folders taken and not yet listed: more work may come of them
+  size_t m_workersWaiting = 0;
+  bool m_stopped = false;
+};
