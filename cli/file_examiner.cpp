@@ -115,7 +115,8 @@ FileOutcome ExamineFile(const WalkFile& file, const ExamineSettings& settings) {
     return outcome;
   }
   // Only a file with a backup (when backups are asked for) is repaired.
-  if (!settings.backupDir.empty() && !BackupCopy(opened.fd(), settings.backupDir, file.relative)) {
+  if (!settings.backupDir.empty() &&
+      !BackupCopy(opened.fd(), settings.backupDir, file.Relative())) {
     outcome.backupFailed = true;
     TakeCheck(found, true, &outcome);  // every finding "unable to clean"
     return outcome;

@@ -62,8 +62,10 @@ void CTreeWalk::AddOperands(const std::vector<std::string>& operands) {
       m_sink->Unreadable(operand, "file");
       continue;
     }
-    const std::string base = operand.substr(operand.find_last_of('/') + 1);
-    Entry(nullptr, operand, operand, base.empty() ? operand : base, st.st_dev, st, &found);
+    // A file given by itself is known below the operand by its name.
+    size_t nameStart = operand.find_last_of('/') + 1;
+    if (nameStart == operand.size()) nameStart = 0;
+    Entry(nullptr, operand, 0, nameStart, st.st_dev, st, &found);
   }
   Hand(&found);
   m_pool->AddFiles(std::move(files));
@@ -75,8 +77,8 @@ bool CTreeWalk::FirstMeeting(const FileId& id) {
   return part.ids.insert(id).second;
 }
 
-void CTreeWalk::AddFile(const std::string& path, const std::string& relative, Found* found) {
-  found->files->push_back({path, relative});
+void CTreeWalk::AddFile(std::string path, size_t relativeAt, Found* found) {
+  found->files->push_back({std::move(path), relativeAt});
   if (found->files->size() < kWalkBatchSize) return;
   m_pool->AddFiles(std::move(*found->files));
   *found->files = FileBatch();
@@ -84,24 +86,23 @@ void CTreeWalk::AddFile(const std::string& path, const std::string& relative, Fo
 
 void CTreeWalk::Hand(Found* found) { m_pool->AddFolders(std::move(found->folders)); }
 
-void CTreeWalk::Entry(const std::shared_ptr<const COpenFolder>& parent, const std::string& name,
-                      const std::string& path, const std::string& relative, dev_t device,
-                      const struct stat& st, Found* found) {
+void CTreeWalk::Entry(const std::shared_ptr<const COpenFolder>& parent, std::string path,
+                      size_t nameAt, size_t relativeAt, dev_t device, const struct stat& st,
+                      Found* found) {
   if (S_ISLNK(st.st_mode)) return m_sink->Skipped(path, kSkippedLink);
   if (m_oneFileSystem && st.st_dev != device) return m_sink->Skipped(path, kSkippedOtherDevice);
   if (S_ISDIR(st.st_mode)) {
-    found->folders.push_back({parent, name, path, relative, device});
+    found->folders.push_back({parent, std::move(path), nameAt, relativeAt, device});
     return;
   }
   if (!S_ISREG(st.st_mode)) return m_sink->Skipped(path, kSkippedSpecial);
-  if (FirstMeeting(FileId(st.st_dev, st.st_ino))) AddFile(path, relative, found);
+  if (FirstMeeting(FileId(st.st_dev, st.st_ino))) AddFile(std::move(path), relativeAt, found);
 }
 
 void CTreeWalk::ListFolder(const FolderTask& folder, FileBatch* files) {
   // O_NOFOLLOW: a folder swapped for a link since it was listed is not entered.
   const int parentFd = folder.parent ? folder.parent->fd() : AT_FDCWD;
-  const int fd =
-      openat(parentFd, folder.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  const int fd = openat(parentFd, folder.Name(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) {
     if (errno == ELOOP) return m_sink->Skipped(folder.path, kSkippedLink);
     return m_sink->Unreadable(folder.path, "folder");
@@ -125,24 +126,26 @@ void CTreeWalk::ListFolder(const FolderTask& folder, FileBatch* files) {
   const std::string& path = folder.path;
   const std::string prefix = (!path.empty() && path.back() == '/') ? path : path + "/";
   // The operand itself gives its entries bare relative names.
-  const bool isOperand = !folder.parent;
+  const size_t relativeAt = folder.parent ? folder.relativeAt : prefix.size();
   Found found{files, {}};
   for (const Name& entry : names) {
     if (m_sink->ShouldStop()) return;
-    const std::string childPath = prefix + entry.name;
-    const std::string childRelative = isOperand ? entry.name : folder.relative + "/" + entry.name;
+    std::string childPath = prefix + entry.name;
     // What the listing already tells needs no stat of its own: a plain file in a folder is
     // on the folder's file system, and its inode number is the listing's; a folder is
     // opened and looked at when its turn comes.
     switch (entry.type) {
       case DT_REG:
-        if (FirstMeeting(FileId(st.st_dev, entry.inode))) AddFile(childPath, childRelative, &found);
+        if (FirstMeeting(FileId(st.st_dev, entry.inode))) {
+          AddFile(std::move(childPath), relativeAt, &found);
+        }
         continue;
       case DT_DIR:
         // Its file system is only known once it is opened (it may be a mount point), and
         // with oneFileSystem another one is not to be opened at all: that case is stat'ed.
         if (m_oneFileSystem) break;
-        found.folders.push_back({self, entry.name, childPath, childRelative, folder.device});
+        found.folders.push_back(
+            {self, std::move(childPath), prefix.size(), relativeAt, folder.device});
         continue;
       case DT_LNK:
         m_sink->Skipped(childPath, kSkippedLink);
@@ -161,7 +164,7 @@ void CTreeWalk::ListFolder(const FolderTask& folder, FileBatch* files) {
       m_sink->Unreadable(childPath, "file");
       continue;
     }
-    Entry(self, entry.name, childPath, childRelative, folder.device, child, &found);
+    Entry(self, std::move(childPath), prefix.size(), relativeAt, folder.device, child, &found);
   }
   if (!complete) m_sink->Unreadable(folder.path, "folder");
   Hand(&found);

@@ -69,11 +69,10 @@ class CTreeWalk {
     std::vector<FolderTask> folders;
   };
 
-  // One entry already lstat'ed; `name` is what opens it from `parent`.
-  void Entry(const std::shared_ptr<const COpenFolder>& parent, const std::string& name,
-             const std::string& path, const std::string& relative, dev_t device,
-             const struct stat& st, Found* found);
-  void AddFile(const std::string& path, const std::string& relative, Found* found);
+  // One entry already lstat'ed; path[nameAt...] is what opens it from `parent`.
+  void Entry(const std::shared_ptr<const COpenFolder>& parent, std::string path, size_t nameAt,
+             size_t relativeAt, dev_t device, const struct stat& st, Found* found);
+  void AddFile(std::string path, size_t relativeAt, Found* found);
   void Hand(Found* found);
   // True the first time a file or folder is met.
   bool FirstMeeting(const FileId& id);

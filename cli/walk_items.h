@@ -9,8 +9,11 @@
 #include <vector>
 
 struct WalkFile {
-  std::string path;      // as the operand spells it, then "/" and the names below it
-  std::string relative;  // below the operand; the file's name when the operand is the file
+  std::string path;  // as the operand spells it, then "/" and the names below it
+  // Where in `path` the part below the operand begins (the file's name when the operand is
+  // the file itself).
+  size_t relativeAt = 0;
+  std::string Relative() const { return path.substr(relativeAt); }
 };
 
 // Files go out in batches: one hand-over per file costs more in waking threads than
@@ -35,9 +38,10 @@ class COpenFolder {
 // A folder still to be listed. It is opened by name from its parent's descriptor, so that a
 // link swapped in above it since the parent was listed is never followed.
 struct FolderTask {
-  std::shared_ptr<const COpenFolder> parent;  // null: `name` is an operand, opened as given
-  std::string name;
+  std::shared_ptr<const COpenFolder> parent;  // null: an operand, opened by its whole path
   std::string path;
-  std::string relative;
-  dev_t device = 0;  // the file system of its operand
+  size_t nameAt = 0;      // where the name that opens it from `parent` begins in `path`
+  size_t relativeAt = 0;  // as in WalkFile
+  dev_t device = 0;       // the file system of its operand
+  const char* Name() const { return path.c_str() + nameAt; }
 };

@@ -39,7 +39,9 @@ class CWalkPool {
   void Stop();
 
  private:
-  bool Over() const { return m_stopped || (m_folders.empty() && m_files.empty() && m_listing == 0); }
+  bool Over() const {
+    return m_stopped || (m_folders.empty() && m_files.empty() && m_listing == 0);
+  }
   bool WalkMayGo() const { return !m_folders.empty() && m_files.size() < m_filesWaitingLimit; }
   bool WorkerMayGo() const { return !m_files.empty() || (m_workersList && !m_folders.empty()); }
   void TakeFolder(FolderTask* folder);
