@@ -95,6 +95,10 @@ FileOutcome ExamineFile(const WalkFile& file, const ExamineSettings& settings) {
     outcome.kind = FileOutcome::kNotRegular;
     return outcome;
   }
+  if (!file.metOnce && settings.firstMeeting && !settings.firstMeeting(st)) {
+    outcome.kind = FileOutcome::kMetBefore;
+    return outcome;
+  }
   outcome.bytes = static_cast<uint64_t>(st.st_size);
   if (CannotBeAProgram(opened.fd(), st)) return outcome;
 

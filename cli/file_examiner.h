@@ -2,7 +2,10 @@
 // place, or back up and then repair.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "cli/reporter.h"
@@ -12,6 +15,8 @@ struct ExamineSettings {
   bool repair = true;
   std::string backupDir;   // empty: no backups
   bool useFdAlias = true;  // hand the engines /proc/self/fd/N (see file_examiner.cpp)
+  // Asked of a file not yet known to be met once: true the first time it is met.
+  std::function<bool(const struct stat&)> firstMeeting;
 };
 
 struct FileFinding {
@@ -24,6 +29,7 @@ struct FileOutcome {
     kExamined,
     kUnreadable,
     kNotRegular,  // turned into something else since the walk saw it
+    kMetBefore,   // reached another way before (a hard link, say): examined there
   } kind = kExamined;
   uint64_t bytes = 0;
   FileFinding findings[2] = {};

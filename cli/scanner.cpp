@@ -33,6 +33,7 @@ class CScanner : public CWalkSink {
     m_settings.repair = options.repair;
     m_settings.backupDir = options.backupDir;
     m_settings.useFdAlias = FdAliasAvailable();
+    m_settings.firstMeeting = [this](const struct stat& st) { return m_walk.FirstMeetingOf(st); };
   }
 
   const ScanTotals& totals() const { return m_totals; }
@@ -115,6 +116,7 @@ class CScanner : public CWalkSink {
   }
 
   void Take(const WalkFile& file, const FileOutcome& outcome) {
+    if (outcome.kind == FileOutcome::kMetBefore) return;
     if (outcome.kind == FileOutcome::kNotRegular) return Skipped(file.path, kSkippedSpecial);
     if (outcome.kind == FileOutcome::kUnreadable) {
       Unreadable(file.path, "file");

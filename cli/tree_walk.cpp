@@ -77,8 +77,13 @@ bool CTreeWalk::FirstMeeting(const FileId& id) {
   return part.ids.insert(id).second;
 }
 
-void CTreeWalk::AddFile(std::string path, size_t relativeAt, Found* found) {
-  found->files->push_back({std::move(path), relativeAt});
+bool CTreeWalk::FirstMeetingOf(const struct stat& st) {
+  if (st.st_nlink <= 1 && !m_fileOperands) return true;
+  return FirstMeeting(FileId(st.st_dev, st.st_ino));
+}
+
+void CTreeWalk::AddFile(std::string path, size_t relativeAt, bool metOnce, Found* found) {
+  found->files->push_back({std::move(path), relativeAt, metOnce});
   if (found->files->size() < kWalkBatchSize) return;
   m_pool->AddFiles(std::move(*found->files));
   *found->files = FileBatch();
@@ -96,7 +101,11 @@ void CTreeWalk::Entry(const std::shared_ptr<const COpenFolder>& parent, std::str
     return;
   }
   if (!S_ISREG(st.st_mode)) return m_sink->Skipped(path, kSkippedSpecial);
-  if (FirstMeeting(FileId(st.st_dev, st.st_ino))) AddFile(std::move(path), relativeAt, found);
+  // An operand is remembered now, so that the same file met in a listing is known; a file
+  // of a listing is asked about once it is open.
+  if (parent) return AddFile(std::move(path), relativeAt, false, found);
+  m_fileOperands = true;
+  if (FirstMeeting(FileId(st.st_dev, st.st_ino))) AddFile(std::move(path), relativeAt, true, found);
 }
 
 void CTreeWalk::ListFolder(const FolderTask& folder, FileBatch* files) {
@@ -131,14 +140,11 @@ void CTreeWalk::ListFolder(const FolderTask& folder, FileBatch* files) {
   for (const Name& entry : names) {
     if (m_sink->ShouldStop()) return;
     std::string childPath = prefix + entry.name;
-    // What the listing already tells needs no stat of its own: a plain file in a folder is
-    // on the folder's file system, and its inode number is the listing's; a folder is
-    // opened and looked at when its turn comes.
+    // What the listing already tells needs no stat of its own: a plain file is looked at
+    // once it is open, a folder when its turn comes.
     switch (entry.type) {
       case DT_REG:
-        if (FirstMeeting(FileId(st.st_dev, entry.inode))) {
-          AddFile(std::move(childPath), relativeAt, &found);
-        }
+        AddFile(std::move(childPath), relativeAt, false, &found);
         continue;
       case DT_DIR:
         // Its file system is only known once it is opened (it may be a mount point), and

@@ -5,6 +5,7 @@
 // once. Each folder is listed by whichever thread takes it from the pool.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdint>
@@ -51,6 +52,11 @@ class CTreeWalk {
   // the sink.
   void ListFolder(const FolderTask& folder, FileBatch* files);
 
+  // For a file of a listing, once it is open: true the first time it is met. Only a file
+  // with more than one link can be met again below folders met once, unless it was also
+  // given as an operand; so only such files are remembered, not every file of a volume.
+  bool FirstMeetingOf(const struct stat& st);
+
  private:
   using FileId = std::pair<dev_t, ino_t>;
   // Every bit of both numbers reaches every bit of the mix, so that its top bits can pick
@@ -72,7 +78,7 @@ class CTreeWalk {
   // One entry already lstat'ed; path[nameAt...] is what opens it from `parent`.
   void Entry(const std::shared_ptr<const COpenFolder>& parent, std::string path, size_t nameAt,
              size_t relativeAt, dev_t device, const struct stat& st, Found* found);
-  void AddFile(std::string path, size_t relativeAt, Found* found);
+  void AddFile(std::string path, size_t relativeAt, bool metOnce, Found* found);
   void Hand(Found* found);
   // True the first time a file or folder is met.
   bool FirstMeeting(const FileId& id);
@@ -89,4 +95,5 @@ class CTreeWalk {
     std::unordered_set<FileId, FileIdHash> ids;
   };
   SeenPart m_seen[kSeenParts];
+  bool m_fileOperands = false;  // set before any listing, read only afterwards
 };

@@ -13,6 +13,8 @@ struct WalkFile {
   // Where in `path` the part below the operand begins (the file's name when the operand is
   // the file itself).
   size_t relativeAt = 0;
+  // False: whether the file was met before is asked once it is open (CTreeWalk::FirstMeeting).
+  bool metOnce = false;
   std::string Relative() const { return path.substr(relativeAt); }
 };
 
