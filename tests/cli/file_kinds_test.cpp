@@ -1,5 +1,6 @@
 // What the walk does with what is not a regular file, and with files it meets twice.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -57,6 +58,33 @@ TEST(ScannerSpecialFilesTest, LinksAndSpecialFilesAreSkippedAndNeverOpened) {
                        root + "/sub/loop: skipped (symbolic link)",
                    }));
   EXPECT_TRUE(StateOf(outside + "/target.exe") == target) << "a link was followed";
+}
+
+// A file system mounted below the operand is left alone with --one-file-system, and walked
+// without it. Mounting needs the right to; without it the test has nothing to show.
+TEST(ScannerSpecialFilesTest, OneFileSystemLeavesMountedFoldersAlone) {
+  testfs::TempDir dir;
+  const std::string root = dir.path() + "/tree";
+  ASSERT_TRUE(PlantTree(root, {{"a.exe", SampleKind::kVariantA}}));
+  ASSERT_TRUE(MakeFolders(root + "/mnt"));
+  if (mount("tmpfs", (root + "/mnt").c_str(), "tmpfs", 0, "size=4m") != 0) {
+    GTEST_SKIP() << "no right to mount a file system here";
+  }
+  const bool planted = PlantTree(root + "/mnt", {{"sub/b.exe", SampleKind::kVariantA}});
+  const ScanResult staying = RunScanner({"-q", "--no-repair", "-x", root}, 30);
+  const ScanResult walking = RunScanner({"-q", "--no-repair", root}, 30);
+  ASSERT_EQ(umount((root + "/mnt").c_str()), 0);
+  ASSERT_TRUE(planted);
+  EXPECT_EQ(staying.status, 1);
+  std::vector<std::string> stayed = staying.EventLines();
+  std::sort(stayed.begin(), stayed.end());
+  EXPECT_EQ(stayed, (std::vector<std::string>{FindingLine(root + "/a.exe", kVariantA, "found"),
+                                              root + "/mnt: skipped (other file system)"}));
+  std::vector<std::string> all = walking.EventLines();
+  std::sort(all.begin(), all.end());
+  EXPECT_EQ(all,
+            (std::vector<std::string>{FindingLine(root + "/a.exe", kVariantA, "found"),
+                                      FindingLine(root + "/mnt/sub/b.exe", kVariantA, "found")}));
 }
 
 TEST(ScannerSpecialFilesTest, LinkGivenAsOperandIsSkippedToo) {
