@@ -61,6 +61,15 @@ std::vector<uint8_t> SameAreaWorstCase() {
   return image.bytes();
 }
 
+// A file that declares the most section headers there can be (65535): the engine reads
+// them all, and nothing else of the file costs much.
+std::vector<uint8_t> MostSections() {
+  testpe::PeImage image = testpe::PeImage::Build(testpe::TwoSectionLayout());
+  image.SetLe16(image.NtOffset() + 6, 0xFFFF);
+  image.bytes().resize(image.SectionTableOffset() + 40 * 0xFFFF, 0);
+  return image.bytes();
+}
+
 void RunClean(benchmark::State& state, const std::vector<uint8_t>& bytes, int expected) {
   testfs::TempDir dir;
   const std::string path = dir.File("bench.exe");
@@ -92,6 +101,11 @@ void BM_CleanFileA_WorstCaseSameArea(benchmark::State& state) {
   RunClean(state, SameAreaWorstCase(), VERDICT_NOT_INFECTED);
 }
 BENCHMARK(BM_CleanFileA_WorstCaseSameArea)->Unit(benchmark::kMillisecond);
+
+void BM_CleanFileA_MostSections(benchmark::State& state) {
+  RunClean(state, MostSections(), VERDICT_NOT_INFECTED);
+}
+BENCHMARK(BM_CleanFileA_MostSections)->Unit(benchmark::kMillisecond);
 
 void BM_CleanFileA_InfectedRepair(benchmark::State& state) {
   testpe::ImageLayout layout = testpe::TwoSectionLayout(0x1000, 0x9000);
