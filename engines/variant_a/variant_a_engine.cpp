@@ -149,10 +149,10 @@ void CVariantAEngine::AddKnownClean(uint64_t start, uint64_t end) {
 
 bool CVariantAEngine::SearchBodyArea(FILE* stream) {
   if (BodyAreaSearchedBefore(m_bodyAreaOffset)) return false;
-  std::memset(m_bodyArea, 0, sizeof m_bodyArea);
   SeekStream(stream, m_bodyAreaOffset);
   const size_t got = std::fread(m_bodyArea, 1, sizeof m_bodyArea, stream);
   if (got < kLeastBodyAreaRead) return false;
+  std::memset(m_bodyArea + got, 0, sizeof m_bodyArea - got);
 
   // Positions whose 12 bytes all came from the file; behind them the test reads the zeros
   // of the buffer, which belong to this area alone.
