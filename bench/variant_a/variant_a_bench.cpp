@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "engines/variant_a/variant_a_engine.h"
+#include "tests/engines/variant_a/low_bytes_matching.h"
 #include "tests/support/pe_image.h"
 #include "tests/support/test_files.h"
 #include "tests/support/variant_a_sample.h"
@@ -24,11 +25,20 @@ void FillWithoutBody(testpe::PeImage& image, uint32_t from) {
   }
 }
 
+// Fills the image from `from` on with bytes in which every position passes the test of the
+// low bytes alone; the verdict check would report a body that they held by chance.
+void FillLowBytesMatching(testpe::PeImage& image, uint32_t from) {
+  variant_a_test::FillLowBytesMatching(image.bytes().data() + from, image.size() - from, 1);
+}
+
 // FF 15 at every fourth entry-window position: the most candidates whose addresses can all
 // differ (191). Candidate k's address 0x15FF0000 + 4k names cell k, which points at a body
 // area of its own (`areaStride` apart, inside .data). With a stride of 32 KB every area is
-// a distinct 32 KB read and search; with a small stride the areas overlap.
-std::vector<uint8_t> ManyAreasWorstCase(uint32_t areaStride) {
+// a distinct 32 KB read and search; with a small stride the areas overlap. `fill` writes
+// the bytes of the areas.
+std::vector<uint8_t> ManyAreasWorstCase(uint32_t areaStride,
+                                        void (*fill)(testpe::PeImage&,
+                                                     uint32_t) = FillWithoutBody) {
   const uint32_t candidates = 191;
   const uint32_t areasRva = 0x3000;
   const uint32_t dataRaw = 0x1000 + areaStride * candidates + 0x8000;
@@ -36,7 +46,7 @@ std::vector<uint8_t> ManyAreasWorstCase(uint32_t areaStride) {
   // .data starts at RVA 0x2000, file offset 0x1400; the cells lie at its start.
   const uint32_t base = 0x15FF0000u - 0x2000;
   image.SetLe32(image.OptionalOffset() + 28, base);
-  FillWithoutBody(image, 0x1400 + 0x1000);
+  fill(image, 0x1400 + 0x1000);
   for (uint32_t k = 0; k < candidates; ++k) {
     const uint32_t p = 0x400 + 4 * k;
     image.SetLe16(p, 0x15FF);
@@ -58,6 +68,15 @@ std::vector<uint8_t> SameAreaWorstCase() {
   image.SetLe32(image.OptionalOffset() + 28, 0x15FF15FF - cellRva);
   image.SetLe32(0x1400 + 0x100, 0x15FF15FF - cellRva + 0x3000);
   FillWithoutBody(image, 0x1400 + 0x1000);
+  return image.bytes();
+}
+
+// A file that declares the most section headers there can be (65535): the engine reads
+// them all, and nothing else of the file costs much.
+std::vector<uint8_t> MostSections() {
+  testpe::PeImage image = testpe::PeImage::Build(testpe::TwoSectionLayout());
+  image.SetLe16(image.NtOffset() + 6, 0xFFFF);
+  image.bytes().resize(image.SectionTableOffset() + 40 * 0xFFFF, 0);
   return image.bytes();
 }
 
@@ -83,6 +102,13 @@ void BM_CleanFileA_WorstCaseDistinctAreas(benchmark::State& state) {
 }
 BENCHMARK(BM_CleanFileA_WorstCaseDistinctAreas)->Unit(benchmark::kMillisecond);
 
+// The same areas with every position passing the low-byte test: the most the dword test
+// can be made to run.
+void BM_CleanFileA_WorstCaseDistinctAreasLowBytesMatching(benchmark::State& state) {
+  RunClean(state, ManyAreasWorstCase(0x8000, FillLowBytesMatching), VERDICT_NOT_INFECTED);
+}
+BENCHMARK(BM_CleanFileA_WorstCaseDistinctAreasLowBytesMatching)->Unit(benchmark::kMillisecond);
+
 void BM_CleanFileA_WorstCaseOverlappingAreas(benchmark::State& state) {
   RunClean(state, ManyAreasWorstCase(1), VERDICT_NOT_INFECTED);
 }
@@ -92,6 +118,11 @@ void BM_CleanFileA_WorstCaseSameArea(benchmark::State& state) {
   RunClean(state, SameAreaWorstCase(), VERDICT_NOT_INFECTED);
 }
 BENCHMARK(BM_CleanFileA_WorstCaseSameArea)->Unit(benchmark::kMillisecond);
+
+void BM_CleanFileA_MostSections(benchmark::State& state) {
+  RunClean(state, MostSections(), VERDICT_NOT_INFECTED);
+}
+BENCHMARK(BM_CleanFileA_MostSections)->Unit(benchmark::kMillisecond);
 
 void BM_CleanFileA_InfectedRepair(benchmark::State& state) {
   testpe::ImageLayout layout = testpe::TwoSectionLayout(0x1000, 0x9000);

@@ -15,7 +15,14 @@ constexpr int kMaxRepairPasses = 16;
 
 class Stream {
  public:
-  Stream(const char* path, bool forWriting) : m_file(OpenFileStream(path, forWriting)) {}
+  Stream(const char* path, bool forWriting) : m_file(OpenFileStream(path, forWriting)) {
+    // Detection reads its 32 KB body areas mostly straight into its own buffer; this one
+    // serves the headers and the 4-byte cells. Each seek to a cell or an area costs a refill
+    // of it, so a small one copies less.
+    if (m_file != nullptr && !forWriting) {
+      std::setvbuf(m_file, m_readBuffer, _IOFBF, sizeof m_readBuffer);
+    }
+  }
   ~Stream() {
     if (m_file != nullptr) std::fclose(m_file);
   }
@@ -31,6 +38,7 @@ class Stream {
 
  private:
   FILE* m_file;
+  char m_readBuffer[1024];  // outlives the stream: fclose runs before members go
 };
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 namespace {
 
+constexpr uint32_t kSectionBatch = 256;
+
 bool ReadExactly(FILE* stream, uint8_t* buffer, size_t n) {
   return std::fread(buffer, 1, n, stream) == n;
 }
@@ -32,16 +34,24 @@ bool CSectionMap::ReadHeaders(FILE* stream) {
   m_imageBase = le32(nt + kNtImageBaseOffset);
   m_sectionCount = le16(nt + kNtSectionCountOffset);
 
-  for (uint32_t i = 0; i < m_sectionCount; ++i) {
-    uint8_t header[kSectionHeaderSize];
-    if (!ReadExactly(stream, header, sizeof header)) return false;
-    const uint32_t virtualAddress = le32(header + kSectionVirtualAddressOffset);
-    if (i < kMaxSections) {
-      m_virtualAddress[i] = virtualAddress;
-      m_rawSize[i] = le32(header + kSectionRawSizeOffset);
-      m_rawOffset[i] = le32(header + kSectionRawDataOffset);
+  // The table is read a batch of headers at a time: with one read per header, the calls
+  // would cost far more than the bytes in a table of 65535 headers.
+  uint8_t batch[kSectionBatch * kSectionHeaderSize];
+  for (uint32_t first = 0; first < m_sectionCount; first += kSectionBatch) {
+    const uint32_t count =
+        m_sectionCount - first < kSectionBatch ? m_sectionCount - first : kSectionBatch;
+    if (!ReadExactly(stream, batch, count * kSectionHeaderSize)) return false;
+    for (uint32_t k = 0; k < count; ++k) {
+      const uint8_t* header = batch + k * kSectionHeaderSize;
+      const uint32_t i = first + k;
+      const uint32_t virtualAddress = le32(header + kSectionVirtualAddressOffset);
+      if (i < kMaxSections) {
+        m_virtualAddress[i] = virtualAddress;
+        m_rawSize[i] = le32(header + kSectionRawSizeOffset);
+        m_rawOffset[i] = le32(header + kSectionRawDataOffset);
+      }
+      if (virtualAddress < m_lowestVirtualAddress) m_lowestVirtualAddress = virtualAddress;
     }
-    if (virtualAddress < m_lowestVirtualAddress) m_lowestVirtualAddress = virtualAddress;
   }
   return true;
 }

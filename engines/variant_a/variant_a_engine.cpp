@@ -75,20 +75,67 @@ inline bool IsBodyStart(const uint8_t* p) {
   return (LoadLe32(p + 8) ^ Wrap32Add(key1, Wrap32Sub(key1, key0))) == CVariantAEngine::kPlain2;
 }
 
-constexpr uint32_t kRun = 64;
-constexpr uint32_t kBlock = 4 * kRun;
-
-// Whether a body starts anywhere in the kBlock positions from `block` on. The positions of
-// one residue modulo 4 read one run of consecutive dwords, so the block is tested as four
-// such runs without an early exit, which the compiler turns into vector code. What this
-// costs does not depend on the bytes: no content makes it slower.
+// Whether a body starts anywhere in the 4 * kRunLength positions from `block` on. The
+// positions of one residue modulo 4 read one run of consecutive dwords, so the block is tested
+// as four such runs without an early exit, which the compiler turns into vector code.
+template <uint32_t kRunLength>
 bool AnyBodyStartIn(const uint8_t* block) {
   uint32_t hits = 0;
   for (uint32_t r = 0; r < 4; ++r) {
     const uint8_t* run = block + r;
-    for (uint32_t i = 0; i < kRun; ++i) hits |= static_cast<uint32_t>(IsBodyStart(run + 4 * i));
+    for (uint32_t i = 0; i < kRunLength; ++i) {
+      hits |= static_cast<uint32_t>(IsBodyStart(run + 4 * i));
+    }
   }
   return hits != 0;
+}
+
+// The search steps a block at a time, and tests each block as parts that the low bytes alone
+// can rule out. A part's dword test alone costs about 1.4 times its share of the block's (the
+// compiler's code for short runs is slower), so open parts are tested one by one only while
+// at most kMostPartsAlone of them are open.
+constexpr uint32_t kBlock = 256;
+constexpr uint32_t kPart = 32;
+constexpr uint32_t kParts = kBlock / kPart;
+constexpr uint32_t kMostPartsAlone = 5;
+static_assert(kBlock % kPart == 0 && kPart % 4 == 0, "parts tile a block, runs of 4 a part");
+
+// Whether the low bytes allow a body start anywhere in the kPart positions from `part` on.
+// Carries only move upward, so the low byte of key1 + (key1 - key0) depends on the low bytes
+// of key1 and key0 alone: a start needs lo(key1) + lo(key1) == lo(want) + lo(key0) modulo 256,
+// where want is the third dword ^ kPlain2. On byte lanes this tests 16 positions per vector
+// instruction, and all but about one position in 256 fail it. (clang vectorises this OR of
+// bools; gcc does not, though it would a minimum over the differences, which clang runs slower.)
+bool AnyLowByteMatchIn(const uint8_t* part) {
+  constexpr uint8_t kLow0 = static_cast<uint8_t>(CVariantAEngine::kPlain0);
+  constexpr uint8_t kLow1 = static_cast<uint8_t>(CVariantAEngine::kPlain1);
+  constexpr uint8_t kLow2 = static_cast<uint8_t>(CVariantAEngine::kPlain2);
+  bool any = false;
+  for (uint32_t i = 0; i < kPart; ++i) {
+    const uint8_t key0 = static_cast<uint8_t>(part[i] ^ kLow0);
+    const uint8_t key1 = static_cast<uint8_t>(part[i + 4] ^ kLow1);
+    const uint8_t want = static_cast<uint8_t>(part[i + 8] ^ kLow2);
+    any |= static_cast<uint8_t>(key1 + key1) == static_cast<uint8_t>(want + key0);
+  }
+  return any;
+}
+
+// Whether a body starts anywhere in the kBlock positions from `block` on. Only parts whose low
+// bytes allow a start get the dword test, which alone decides: one by one when few are open,
+// else the whole block at once, so that no content makes a block cost much more than both
+// tests of all its positions.
+bool AnyBodyStartInBlock(const uint8_t* block) {
+  bool open[kParts];
+  uint32_t openCount = 0;
+  for (uint32_t k = 0; k < kParts; ++k) {
+    open[k] = AnyLowByteMatchIn(block + k * kPart);
+    openCount += open[k];
+  }
+  if (openCount > kMostPartsAlone) return AnyBodyStartIn<kBlock / 4>(block);
+  for (uint32_t k = 0; k < kParts; ++k) {
+    if (open[k] && AnyBodyStartIn<kPart / 4>(block + k * kPart)) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -97,7 +144,7 @@ uint32_t CVariantAEngine::FirstBodyStart(uint32_t from, uint32_t to) const {
   // Whole blocks first; the block with a hit, and the rest, position by position.
   static_assert(kBodyStartPositions - 1 + 12 <= kBodyAreaBufferSize, "every test stays inside");
   uint32_t p = from;
-  while (p < to && to - p >= kBlock && !AnyBodyStartIn(m_bodyArea + p)) p += kBlock;
+  while (p < to && to - p >= kBlock && !AnyBodyStartInBlock(m_bodyArea + p)) p += kBlock;
   for (; p < to; ++p) {
     if (IsBodyStart(m_bodyArea + p)) return p;
   }
@@ -149,10 +196,10 @@ void CVariantAEngine::AddKnownClean(uint64_t start, uint64_t end) {
 
 bool CVariantAEngine::SearchBodyArea(FILE* stream) {
   if (BodyAreaSearchedBefore(m_bodyAreaOffset)) return false;
-  std::memset(m_bodyArea, 0, sizeof m_bodyArea);
   SeekStream(stream, m_bodyAreaOffset);
   const size_t got = std::fread(m_bodyArea, 1, sizeof m_bodyArea, stream);
   if (got < kLeastBodyAreaRead) return false;
+  std::memset(m_bodyArea + got, 0, sizeof m_bodyArea - got);
 
   // Positions whose 12 bytes all came from the file; behind them the test reads the zeros
   // of the buffer, which belong to this area alone.

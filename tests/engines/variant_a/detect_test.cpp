@@ -1,5 +1,8 @@
 // Variant A detection: the pointer chain from the entry point and the known-plaintext key
 // search, with their position limits and tie-breaks.
+#include <string>
+
+#include "tests/engines/variant_a/low_bytes_matching.h"
 #include "tests/engines/variant_a/variant_a_fixture.h"
 
 using namespace variant_a_test;
@@ -64,6 +67,31 @@ TEST(VariantADetect, PositionLimits) {
     Sample s = MakeSample(inf, layout);
     auto engine = NewEngine();
     EXPECT_EQ(DetectBytes(s.image.bytes(), engine.get()), c.found) << c.name;
+  }
+}
+
+// The search takes 256 positions at a time, as 8 parts of 32 that the low bytes can rule out;
+// open parts get the dword test one by one, or the whole block at once when most are open.
+// A body in each part, at each residue modulo 4, at a part's start and at its end, is found
+// behind zero bytes (only its own part open) and behind bytes whose every position passes
+// the low-byte test (every part before it open).
+TEST(VariantADetect, FindsABodyInEveryPartOfASearchBlock) {
+  const uint32_t blockStart = 0x1000;  // a multiple of 256 from the area's start
+  for (const bool openBefore : {false, true}) {
+    for (uint32_t part = 0; part < 8; ++part) {
+      VariantAInfection inf = DefaultInfection();
+      inf.bodyOffsetInArea = blockStart + 32 * part + (part < 4 ? part : 28 + part % 4);
+      Sample s = MakeSample(inf);
+      if (openBefore) {
+        FillLowBytesMatching(s.image.bytes().data() + s.planted.bodyAreaOffset,
+                             inf.bodyOffsetInArea, 7);
+      }
+      auto engine = NewEngine();
+      const std::string name = (openBefore ? "open before, part " : "part ") + std::to_string(part);
+      ASSERT_TRUE(DetectBytes(s.image.bytes(), engine.get())) << name;
+      EXPECT_EQ(engine->m_bodyOffset, s.planted.bodyOffset) << name;
+      EXPECT_EQ(engine->m_firstKey, inf.firstKey) << name;
+    }
   }
 }
 

@@ -120,25 +120,31 @@ TEST(SectionMapHeaders, NoSectionsMapsEveryRvaToItself) {
   EXPECT_EQ(index, 77u);
 }
 
-// More sections than the table holds: all headers must be there, only the first 64 map.
+// More sections than the table holds: all headers must be there, only the first 64 map,
+// and the lowest address counts from all. 300 headers are read in more than one batch.
 TEST(SectionMapHeaders, KeepsTheFirst64Sections) {
   ImageLayout layout;
   layout.lfanew = 0x40;
-  for (uint32_t i = 0; i < 100; ++i) {
+  for (uint32_t i = 0; i < 300; ++i) {
     layout.sections.push_back(
-        SectionLayout{"s", 0x10000 + 0x1000 * i, 0x1000, 0x2000, 0x100, testpe::kScnData});
+        SectionLayout{"s", 0x10000 + 0x1000 * i, 0x1000, 0x4000, 0x100, testpe::kScnData});
   }
+  layout.sections.back().virtualAddress = 0x8000;
   std::vector<uint8_t> bytes = PeImage::Build(layout).bytes();
   CSectionMap map;
   ASSERT_TRUE(ReadHeadersOf(bytes, &map));
-  EXPECT_EQ(map.m_sectionCount, 100u);
+  EXPECT_EQ(map.m_sectionCount, 300u);
   EXPECT_EQ(map.StoredSectionCount(), 64u);
-  uint32_t index = 0;
-  EXPECT_EQ(map.RvaToFileOffset(0x10000 + 0x1000 * 63 + 5, &index), 0x2005u);
-  EXPECT_EQ(index, 63u);
+  EXPECT_EQ(map.m_lowestVirtualAddress, 0x8000u);
+  for (uint32_t i : {0u, 63u}) {
+    uint32_t index = 99;
+    EXPECT_EQ(map.RvaToFileOffset(0x10000 + 0x1000 * i + 5, &index), 0x4005u) << i;
+    EXPECT_EQ(index, i);
+  }
+  uint32_t index = 99;
   EXPECT_EQ(map.RvaToFileOffset(0x10000 + 0x1000 * 64 + 5, &index), 0u);
 
-  bytes.resize(0x40 + 248 + 40 * 99 + 10);  // the 100th header cut short
+  bytes.resize(0x40 + 248 + 40 * 299 + 10);  // the last header cut short
   EXPECT_FALSE(ReadHeadersOf(bytes, &map));
 }
 
