@@ -100,6 +100,15 @@ constexpr uint32_t kParts = kBlock / kPart;
 constexpr uint32_t kMostPartsAlone = 5;
 static_assert(kBlock % kPart == 0 && kPart % 4 == 0, "parts tile a block, runs of 4 a part");
 
+// The low-byte test pays only on byte lanes. gcc keeps its loop scalar, as does any compiler
+// for a target without vector registers (the i686 Windows build); there a position would cost
+// about as much as in the dword test, so blocks go straight to that.
+#if defined(__clang__) && (defined(__SSE2__) || defined(__ARM_NEON))
+constexpr bool kLowBytesFirst = true;
+#else
+constexpr bool kLowBytesFirst = false;
+#endif
+
 // Whether the low bytes allow a body start anywhere in the kPart positions from `part` on.
 // Carries only move upward, so the low byte of key1 + (key1 - key0) depends on the low bytes
 // of key1 and key0 alone: a start needs lo(key1) + lo(key1) == lo(want) + lo(key0) modulo 256,
@@ -125,6 +134,7 @@ bool AnyLowByteMatchIn(const uint8_t* part) {
 // else the whole block at once, so that no content makes a block cost much more than both
 // tests of all its positions.
 bool AnyBodyStartInBlock(const uint8_t* block) {
+  if (!kLowBytesFirst) return AnyBodyStartIn<kBlock / 4>(block);
   bool open[kParts];
   uint32_t openCount = 0;
   for (uint32_t k = 0; k < kParts; ++k) {
