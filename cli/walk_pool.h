@@ -1,8 +1,9 @@
 // The work of one scan, shared by its threads: batches of files to examine (first come,
 // first served) and folders to list (the last found first, so the walk goes depth first and
 // holds few folders open). The walk's own thread lists folders only, and waits while enough
-// files wait for the workers, so a huge tree never sits in memory; workers take files first
-// and, when none wait and the pool allows it, list folders too.
+// files wait for the workers, so a huge tree never sits in memory; workers, when the pool
+// allows it, list folders too: they fill a batch of their own across folders, and with an
+// empty one take waiting files before any folder.
 #pragma once
 
 #include <condition_variable>
