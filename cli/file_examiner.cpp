@@ -14,9 +14,10 @@
 namespace {
 
 // The file is opened here first, without following a link and without blocking, and checked
-// to be a regular file; the engines then open it again through /proc/self/fd/N, which names
-// exactly this file. So a file swapped for a FIFO or a link after the walk saw it is never
-// opened by an engine, and a path longer than the engines' 259 characters is still examined.
+// to be a regular file; the engines then open it again through /proc/thread-self/fd/N (the
+// thread's own table: see CDescriptorTable), which names exactly this file. So a file swapped for a
+// FIFO or a link after the walk saw it is never opened by an engine, and a path longer than the
+// engines' 259 characters is still examined.
 class COpenFile {
  public:
   explicit COpenFile(const std::string& path)
@@ -80,7 +81,7 @@ bool CannotBeAProgram(int fd, const struct stat& st) {
 
 bool FdAliasAvailable() {
   struct stat st;
-  return stat("/proc/self/fd", &st) == 0 && S_ISDIR(st.st_mode);
+  return stat("/proc/thread-self/fd", &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 FileOutcome ExamineFile(const WalkFile& file, const ExamineSettings& settings) {
@@ -103,7 +104,7 @@ FileOutcome ExamineFile(const WalkFile& file, const ExamineSettings& settings) {
   if (CannotBeAProgram(opened.fd(), st)) return outcome;
 
   char alias[32];
-  std::snprintf(alias, sizeof alias, "/proc/self/fd/%d", opened.fd());
+  std::snprintf(alias, sizeof alias, "/proc/thread-self/fd/%d", opened.fd());
   const char* enginePath = settings.useFdAlias ? alias : file.path.c_str();
 
   // Look first, without changing anything, through this one open: most files are clean, and

@@ -14,7 +14,7 @@
 struct ExamineSettings {
   bool repair = true;
   std::string backupDir;   // empty: no backups
-  bool useFdAlias = true;  // hand the engines /proc/self/fd/N (see file_examiner.cpp)
+  bool useFdAlias = true;  // hand the engines /proc/thread-self/fd/N (see file_examiner.cpp)
   // Asked of a file not yet known to be met once: true the first time it is met.
   std::function<bool(const struct stat&)> firstMeeting;
 };
@@ -37,7 +37,7 @@ struct FileOutcome {
   bool backupFailed = false;  // so the findings were left as they are
 };
 
-// True when /proc/self/fd names this process's open files.
+// True when /proc/thread-self/fd names the calling thread's open files.
 bool FdAliasAvailable();
 
 FileOutcome ExamineFile(const WalkFile& file, const ExamineSettings& settings);

@@ -3,11 +3,13 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "cli/descriptor_table.h"
 #include "cli/file_examiner.h"
 #include "cli/progress_line.h"
 #include "cli/reporter.h"
@@ -21,14 +23,49 @@ namespace {
 // Batches waiting for a worker, per worker: enough that no worker waits for the walk.
 constexpr size_t kQueuedPerJob = 4;
 
+// The scan's threads: with one worker the walk has a thread of its own besides it.
+size_t ThreadsOf(const ScanOptions& options) { return options.jobs == 1 ? 2 : options.jobs; }
+
+// The threads start together: every one enters its descriptor table before the first file
+// is opened, and none looks for work before the operands are in the pool (an empty pool is
+// a scan that is over).
+class CStartGate {
+ public:
+  explicit CStartGate(size_t threads) : m_waitingFor(threads) {}
+  // For each thread but the first, once it has entered its table.
+  void EnteredAndWait() {
+    std::unique_lock<std::mutex> hold(m_lock);
+    if (--m_waitingFor == 0) m_changed.notify_all();
+    m_changed.wait(hold, [&] { return m_open; });
+  }
+  // For the first thread.
+  void WaitForAll() {
+    std::unique_lock<std::mutex> hold(m_lock);
+    m_changed.wait(hold, [&] { return m_waitingFor == 0; });
+  }
+  void Open() {
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_open = true;
+    m_changed.notify_all();
+  }
+
+ private:
+  std::mutex m_lock;
+  std::condition_variable m_changed;
+  size_t m_waitingFor;
+  bool m_open = false;
+};
+
 class CScanner : public CWalkSink {
  public:
   CScanner(const ScanOptions& options, CReporter* reporter)
       : m_options(options),
         m_reporter(reporter),
+        m_tables(ThreadsOf(options)),
+        m_separateTables(CDescriptorTable::SeparateTablesPossible()),
         // With one worker the walk's thread alone lists folders, so the files come in one
         // fixed order.
-        m_pool(kQueuedPerJob * options.jobs, options.jobs > 1),
+        m_pool(kQueuedPerJob * options.jobs, options.jobs > 1, ThreadsOf(options)),
         m_walk(options.oneFileSystem, options.backupDir, this, &m_pool) {
     m_settings.repair = options.repair;
     m_settings.backupDir = options.backupDir;
@@ -40,20 +77,33 @@ class CScanner : public CWalkSink {
 
   void Run(bool showProgress) {
     if (showProgress) m_progress.reset(new CProgressLine(m_reporter, &m_totals));
-    m_walk.AddOperands(m_options.paths);
     // With one worker the walk has a thread of its own; with more, every thread both lists
-    // folders and examines files, and this thread is one of them.
+    // folders and examines files, and this thread is one of them. This thread has slot 0.
     const bool walkOfItsOwn = m_options.jobs == 1;
+    // No file of the scan is opened before every thread has a table of its own: a table
+    // copied later would hold that file open (and its lock) until the thread ends.
+    CStartGate gate(m_tables.size() - 1);
     std::vector<std::thread> workers;
-    for (unsigned i = walkOfItsOwn ? 0 : 1; i < m_options.jobs; ++i) {
-      workers.emplace_back([this] { Work(); });
+    for (size_t slot = 1; slot < m_tables.size(); ++slot) {
+      workers.emplace_back([this, slot, &gate] {
+        m_tables[slot].Enter(m_separateTables);
+        gate.EnteredAndWait();
+        Work(slot);
+        m_tables[slot].Leave();
+      });
     }
+    gate.WaitForAll();
+    m_tables[0].Enter(m_separateTables);
+    m_walk.AddOperands(m_options.paths);
+    gate.Open();
     if (walkOfItsOwn) {
       Walk();
     } else {
-      Work();
+      Work(0);
     }
     for (std::thread& worker : workers) worker.join();
+    // Now that no other thread holds a folder of this one, every one is closed.
+    m_tables[0].Leave();
     m_progress.reset();
   }
 
@@ -76,8 +126,9 @@ class CScanner : public CWalkSink {
     FolderTask folder;
     FileBatch files;
     bool listed = false;
-    while (!ShouldStop() && m_pool.NextFolder(&folder, &files, listed)) {
-      m_walk.ListFolder(folder, &files);
+    while (!ShouldStop() && m_pool.NextFolder(0, &folder, &files, listed)) {
+      m_tables[0].CloseHandedBack();
+      m_walk.ListFolder(folder, 0, &files);
       folder = FolderTask();  // its descriptor is not held while the walk waits
       listed = true;
     }
@@ -85,7 +136,7 @@ class CScanner : public CWalkSink {
     if (ShouldStop()) m_pool.Stop();
   }
 
-  void Work() {
+  void Work(size_t slot) {
     FileBatch files;
     FolderTask folder;
     bool listed = false;
@@ -94,11 +145,12 @@ class CScanner : public CWalkSink {
         m_pool.Stop();  // the walk and the other workers must not wait for work
         return;
       }
-      const CWalkPool::Work work = m_pool.NextWork(&files, &folder, listed);
+      const CWalkPool::Work work = m_pool.NextWork(slot, &files, &folder, listed);
       listed = false;
       if (work == CWalkPool::kNone) return;
+      m_tables[slot].CloseHandedBack();
       if (work == CWalkPool::kFolder) {
-        m_walk.ListFolder(folder, &files);
+        m_walk.ListFolder(folder, slot, &files);
         folder = FolderTask();
         listed = true;
         continue;
@@ -140,6 +192,9 @@ class CScanner : public CWalkSink {
   CReporter* m_reporter;
   ExamineSettings m_settings;
   ScanTotals m_totals;
+  // Before the pool and the walk, which hold folders of these tables.
+  std::vector<CDescriptorTable> m_tables;  // one per thread, by slot
+  const bool m_separateTables;
   CWalkPool m_pool;
   CTreeWalk m_walk;
   std::unique_ptr<CProgressLine> m_progress;

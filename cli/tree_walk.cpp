@@ -54,7 +54,7 @@ CTreeWalk::CTreeWalk(bool oneFileSystem, const std::string& excluded, CWalkSink*
 
 void CTreeWalk::AddOperands(const std::vector<std::string>& operands) {
   FileBatch files;
-  Found found{&files, {}};
+  Found found{0, &files, {}};
   for (const std::string& operand : operands) {
     if (m_sink->ShouldStop()) return;
     struct stat st;
@@ -89,7 +89,7 @@ void CTreeWalk::AddFile(std::string path, size_t relativeAt, bool metOnce, Found
   *found->files = FileBatch();
 }
 
-void CTreeWalk::Hand(Found* found) { m_pool->AddFolders(std::move(found->folders)); }
+void CTreeWalk::Hand(Found* found) { m_pool->AddFolders(found->slot, std::move(found->folders)); }
 
 void CTreeWalk::Entry(const std::shared_ptr<const COpenFolder>& parent, std::string path,
                       size_t nameAt, size_t relativeAt, dev_t device, const struct stat& st,
@@ -108,15 +108,19 @@ void CTreeWalk::Entry(const std::shared_ptr<const COpenFolder>& parent, std::str
   if (FirstMeeting(FileId(st.st_dev, st.st_ino))) AddFile(std::move(path), relativeAt, true, found);
 }
 
-void CTreeWalk::ListFolder(const FolderTask& folder, FileBatch* files) {
+void CTreeWalk::ListFolder(const FolderTask& folder, size_t slot, FileBatch* files) {
   // O_NOFOLLOW: a folder swapped for a link since it was listed is not entered.
-  const int parentFd = folder.parent ? folder.parent->fd() : AT_FDCWD;
-  const int fd = openat(parentFd, folder.Name(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+  const int fd =
+      folder.parent ? folder.parent->OpenBelow(folder.Name(), kFlags) : open(folder.Name(), kFlags);
   if (fd < 0) {
     if (errno == ELOOP) return m_sink->Skipped(folder.path, kSkippedLink);
+    // A thread that stopped has taken its folders with it.
+    if (m_sink->ShouldStop()) return;
     return m_sink->Unreadable(folder.path, "folder");
   }
-  const std::shared_ptr<const COpenFolder> self = std::make_shared<const COpenFolder>(fd);
+  const std::shared_ptr<const COpenFolder> self =
+      std::make_shared<const COpenFolder>(fd, CDescriptorTable::Current());
   struct stat st;
   if (fstat(fd, &st) != 0) return m_sink->Unreadable(folder.path, "folder");
   if (m_oneFileSystem && st.st_dev != folder.device) {
@@ -136,7 +140,7 @@ void CTreeWalk::ListFolder(const FolderTask& folder, FileBatch* files) {
   const std::string prefix = (!path.empty() && path.back() == '/') ? path : path + "/";
   // The operand itself gives its entries bare relative names.
   const size_t relativeAt = folder.parent ? folder.relativeAt : prefix.size();
-  Found found{files, {}};
+  Found found{slot, files, {}};
   for (const Name& entry : names) {
     if (m_sink->ShouldStop()) return;
     std::string childPath = prefix + entry.name;

@@ -43,14 +43,15 @@ class CTreeWalk {
   // scan itself writes are not scanned.
   CTreeWalk(bool oneFileSystem, const std::string& excluded, CWalkSink* sink, CWalkPool* pool);
 
-  // Every operand in turn: a file goes into a batch, a folder becomes a folder to list.
+  // Every operand in turn: a file goes into a batch, a folder becomes a folder to list (of
+  // the pool's slot 0).
   void AddOperands(const std::vector<std::string>& operands);
 
   // Lists one folder taken from the pool: its files are added to the calling thread's batch
   // `files` (handed to the pool whenever it is full; the pool takes the rest when the thread
-  // next asks it for work), the folders in it become folders to list, the rest is told to
-  // the sink.
-  void ListFolder(const FolderTask& folder, FileBatch* files);
+  // next asks it for work), the folders in it become folders to list of the thread's `slot`
+  // of the pool, the rest is told to the sink. The thread has entered its descriptor table.
+  void ListFolder(const FolderTask& folder, size_t slot, FileBatch* files);
 
   // For a file of a listing, once it is open: true the first time it is met. Only a file
   // with more than one link can be met again below folders met once, unless it was also
@@ -71,6 +72,7 @@ class CTreeWalk {
     size_t operator()(const FileId& id) const { return static_cast<size_t>(Mix(id)); }
   };
   struct Found {
+    size_t slot;       // the listing thread's in the pool
     FileBatch* files;  // the thread's batch being filled
     std::vector<FolderTask> folders;
   };

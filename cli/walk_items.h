@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/descriptor_table.h"
+
 struct WalkFile {
   std::string path;  // as the operand spells it, then "/" and the names below it
   // Where in `path` the part below the operand begins (the file's name when the operand is
@@ -24,17 +26,19 @@ using FileBatch = std::vector<WalkFile>;
 constexpr size_t kWalkBatchSize = 32;
 
 // A listed folder's descriptor, kept open while folders below it wait to be opened from it,
-// and closed with its last user.
+// and closed with its last user, in the table of the thread that opened it.
 class COpenFolder {
  public:
-  explicit COpenFolder(int fd) : m_fd(fd) {}
-  ~COpenFolder() { close(m_fd); }
+  COpenFolder(int fd, CDescriptorTable* table) : m_fd(fd), m_table(table) {}
+  ~COpenFolder() { m_table->Close(m_fd); }
   COpenFolder(const COpenFolder&) = delete;
   COpenFolder& operator=(const COpenFolder&) = delete;
-  int fd() const { return m_fd; }
+  // Opens `name` below this folder from the calling thread.
+  int OpenBelow(const char* name, int flags) const { return m_table->OpenBelow(m_fd, name, flags); }
 
  private:
   int m_fd;
+  CDescriptorTable* m_table;
 };
 
 // A folder still to be listed. It is opened by name from its parent's descriptor, so that a

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-CWalkPool::CWalkPool(size_t filesWaitingLimit, bool workersList)
-    : m_filesWaitingLimit(filesWaitingLimit), m_workersList(workersList) {}
+CWalkPool::CWalkPool(size_t filesWaitingLimit, bool workersList, size_t threads)
+    : m_filesWaitingLimit(filesWaitingLimit), m_workersList(workersList), m_folders(threads) {}
 
 void CWalkPool::AddFiles(FileBatch batch) {
   if (batch.empty()) return;
@@ -12,10 +12,12 @@ void CWalkPool::AddFiles(FileBatch batch) {
   m_workerWakes.notify_one();
 }
 
-void CWalkPool::AddFolders(std::vector<FolderTask> folders) {
+void CWalkPool::AddFolders(size_t slot, std::vector<FolderTask> folders) {
   if (folders.empty()) return;
   std::lock_guard<std::mutex> hold(m_lock);
-  for (size_t i = folders.size(); i-- > 0;) m_folders.push_back(std::move(folders[i]));
+  std::deque<FolderTask>& stack = m_folders[slot];
+  for (size_t i = folders.size(); i-- > 0;) stack.push_back(std::move(folders[i]));
+  m_folderCount += folders.size();
   m_walkWakes.notify_one();
   // One waiting worker for each folder, not all of them for every listing.
   if (m_workersList) {
@@ -23,13 +25,24 @@ void CWalkPool::AddFolders(std::vector<FolderTask> folders) {
   }
 }
 
-void CWalkPool::TakeFolder(FolderTask* folder) {
-  *folder = std::move(m_folders.back());
-  m_folders.pop_back();
+void CWalkPool::TakeFolder(size_t slot, FolderTask* folder) {
+  std::deque<FolderTask>& own = m_folders[slot];
+  if (!own.empty()) {
+    *folder = std::move(own.back());
+    own.pop_back();
+  } else {
+    size_t fullest = 0;
+    for (size_t i = 1; i < m_folders.size(); ++i) {
+      if (m_folders[i].size() > m_folders[fullest].size()) fullest = i;
+    }
+    *folder = std::move(m_folders[fullest].front());
+    m_folders[fullest].pop_front();
+  }
+  --m_folderCount;
   ++m_listing;
 }
 
-bool CWalkPool::NextFolder(FolderTask* folder, FileBatch* files, bool listed) {
+bool CWalkPool::NextFolder(size_t slot, FolderTask* folder, FileBatch* files, bool listed) {
   std::unique_lock<std::mutex> hold(m_lock);
   if (listed) --m_listing;
   if (!files->empty() && !WalkMayGo()) {
@@ -39,18 +52,19 @@ bool CWalkPool::NextFolder(FolderTask* folder, FileBatch* files, bool listed) {
   }
   if (Over()) WakeAll();
   m_walkWakes.wait(hold, [&] { return Over() || WalkMayGo(); });
-  if (m_stopped || m_folders.empty()) return false;
-  TakeFolder(folder);
+  if (m_stopped || m_folderCount == 0) return false;
+  TakeFolder(slot, folder);
   return true;
 }
 
-CWalkPool::Work CWalkPool::NextWork(FileBatch* files, FolderTask* folder, bool listed) {
+CWalkPool::Work CWalkPool::NextWork(size_t slot, FileBatch* files, FolderTask* folder,
+                                    bool listed) {
   std::unique_lock<std::mutex> hold(m_lock);
   if (listed) --m_listing;
   if (m_stopped) return kNone;
   if (!files->empty()) {
-    if (files->size() < kWalkBatchSize && m_workersList && !m_folders.empty()) {
-      TakeFolder(folder);
+    if (files->size() < kWalkBatchSize && m_workersList && m_folderCount != 0) {
+      TakeFolder(slot, folder);
       return kFolder;
     }
     if (Over()) WakeAll();  // the others may leave; this thread examines what it holds
@@ -69,16 +83,21 @@ CWalkPool::Work CWalkPool::NextWork(FileBatch* files, FolderTask* folder, bool l
     if (Over()) WakeAll();  // the last files: nobody else has anything left to wait for
     return kFiles;
   }
-  if (m_workersList && !m_folders.empty()) {
-    TakeFolder(folder);
+  if (m_workersList && m_folderCount != 0) {
+    TakeFolder(slot, folder);
     return kFolder;
   }
   return kNone;  // over
 }
 
 void CWalkPool::Stop() {
+  // The folders left are let go now, so that their threads close them before they leave.
+  std::vector<std::deque<FolderTask>> left;
   std::lock_guard<std::mutex> hold(m_lock);
   m_stopped = true;
+  left.swap(m_folders);
+  m_folders.resize(left.size());
+  m_folderCount = 0;
   WakeAll();
 }
 

@@ -1,9 +1,11 @@
 // The work of one scan, shared by its threads: batches of files to examine (first come,
-// first served) and folders to list (the last found first, so the walk goes depth first and
-// holds few folders open). The walk's own thread lists folders only, and waits while enough
-// files wait for the workers, so a huge tree never sits in memory; workers, when the pool
-// allows it, list folders too: they fill a batch of their own across folders, and with an
-// empty one take waiting files before any folder.
+// first served) and folders to list. Each listing thread has a stack of folders of its own:
+// it lists the last it found first, so it goes depth first and holds few folders open, and
+// it opens them from folders it opened itself (see CDescriptorTable); a thread whose stack
+// is empty takes the oldest folder of the fullest stack, the top of a large part of the tree. The
+// walk's own thread lists folders only, and waits while enough files wait for the workers, so a
+// huge tree never sits in memory; workers, when the pool allows it, list folders too: they fill a
+// batch of their own across folders, and with an empty one take waiting files before any folder.
 #pragma once
 
 #include <condition_variable>
@@ -17,35 +19,36 @@
 class CWalkPool {
  public:
   // `filesWaitingLimit`: batches that may wait before the walk's thread stops listing.
-  CWalkPool(size_t filesWaitingLimit, bool workersList);
+  // `threads`: the listing threads, each with a slot below it.
+  CWalkPool(size_t filesWaitingLimit, bool workersList, size_t threads);
 
   void AddFiles(FileBatch batch);
-  // Folders in the order they are to be listed.
-  void AddFolders(std::vector<FolderTask> folders);
+  // Folders found by the thread in `slot`, in the order they are to be listed.
+  void AddFolders(size_t slot, std::vector<FolderTask> folders);
 
   // A listing thread fills a batch of its own across folders (see CTreeWalk::ListFolder);
   // `listed` says that it has just listed the folder it took last.
 
   // For the walk's thread: the next folder to list; false when the scan is over. The
   // thread's batch `files` goes to the workers before the thread would wait.
-  bool NextFolder(FolderTask* folder, FileBatch* files, bool listed);
+  bool NextFolder(size_t slot, FolderTask* folder, FileBatch* files, bool listed);
 
   enum Work { kNone, kFiles, kFolder };
   // For a worker: kFolder, a folder to list while its batch `files` is not full; else
   // kFiles, its own batch, or when that is empty one from the pool, to examine; kNone when
   // the scan is over.
-  Work NextWork(FileBatch* files, FolderTask* folder, bool listed);
+  Work NextWork(size_t slot, FileBatch* files, FolderTask* folder, bool listed);
 
   // Nothing more is handed out; the threads end their current work and leave.
   void Stop();
 
  private:
   bool Over() const {
-    return m_stopped || (m_folders.empty() && m_files.empty() && m_listing == 0);
+    return m_stopped || (m_folderCount == 0 && m_files.empty() && m_listing == 0);
   }
-  bool WalkMayGo() const { return !m_folders.empty() && m_files.size() < m_filesWaitingLimit; }
-  bool WorkerMayGo() const { return !m_files.empty() || (m_workersList && !m_folders.empty()); }
-  void TakeFolder(FolderTask* folder);
+  bool WalkMayGo() const { return m_folderCount != 0 && m_files.size() < m_filesWaitingLimit; }
+  bool WorkerMayGo() const { return !m_files.empty() || (m_workersList && m_folderCount != 0); }
+  void TakeFolder(size_t slot, FolderTask* folder);
   void WakeAll();
 
   const size_t m_filesWaitingLimit;
@@ -54,7 +57,8 @@ class CWalkPool {
   std::condition_variable m_walkWakes;
   std::condition_variable m_workerWakes;
   std::deque<FileBatch> m_files;
-  std::vector<FolderTask> m_folders;  // the next to list at the back
+  std::vector<std::deque<FolderTask>> m_folders;  // per slot; the next to list at the back
+  size_t m_folderCount = 0;
   size_t m_listing = 0;  // folders taken and not yet listed: more work may come of them
   size_t m_workersWaiting = 0;
   bool m_stopped = false;
