@@ -26,34 +26,23 @@ constexpr size_t kQueuedPerJob = 4;
 // The scan's threads: with one worker the walk has a thread of its own besides it.
 size_t ThreadsOf(const ScanOptions& options) { return options.jobs == 1 ? 2 : options.jobs; }
 
-// The threads start together: every one enters its descriptor table before the first file
-// is opened, and none looks for work before the operands are in the pool (an empty pool is
-// a scan that is over).
-class CStartGate {
+// Counts the threads that have yet to enter their descriptor tables.
+class CCountDown {
  public:
-  explicit CStartGate(size_t threads) : m_waitingFor(threads) {}
-  // For each thread but the first, once it has entered its table.
-  void EnteredAndWait() {
-    std::unique_lock<std::mutex> hold(m_lock);
-    if (--m_waitingFor == 0) m_changed.notify_all();
-    m_changed.wait(hold, [&] { return m_open; });
-  }
-  // For the first thread.
-  void WaitForAll() {
-    std::unique_lock<std::mutex> hold(m_lock);
-    m_changed.wait(hold, [&] { return m_waitingFor == 0; });
-  }
-  void Open() {
+  explicit CCountDown(size_t count) : m_left(count) {}
+  void One() {
     std::lock_guard<std::mutex> hold(m_lock);
-    m_open = true;
-    m_changed.notify_all();
+    if (--m_left == 0) m_done.notify_all();
+  }
+  void Wait() {
+    std::unique_lock<std::mutex> hold(m_lock);
+    m_done.wait(hold, [&] { return m_left == 0; });
   }
 
  private:
   std::mutex m_lock;
-  std::condition_variable m_changed;
-  size_t m_waitingFor;
-  bool m_open = false;
+  std::condition_variable m_done;
+  size_t m_left;
 };
 
 class CScanner : public CWalkSink {
@@ -80,22 +69,24 @@ class CScanner : public CWalkSink {
     // With one worker the walk has a thread of its own; with more, every thread both lists
     // folders and examines files, and this thread is one of them. This thread has slot 0.
     const bool walkOfItsOwn = m_options.jobs == 1;
-    // No file of the scan is opened before every thread has a table of its own: a table
-    // copied later would hold that file open (and its lock) until the thread ends.
-    CStartGate gate(m_tables.size() - 1);
+    // The operands are only looked at (lstat), not opened: the pool has work before any
+    // thread asks for it (an empty pool is a scan that is over).
+    m_walk.AddOperands(m_options.paths);
+    // A thread's table is a copy of the shared one: this thread opens nothing before every
+    // other thread has its own, else a copy would hold that file open (and its lock) until
+    // its thread ends. Each of them opens files only in its own.
+    CCountDown entering(m_tables.size() - 1);
     std::vector<std::thread> workers;
     for (size_t slot = 1; slot < m_tables.size(); ++slot) {
-      workers.emplace_back([this, slot, &gate] {
+      workers.emplace_back([this, slot, &entering] {
         m_tables[slot].Enter(m_separateTables);
-        gate.EnteredAndWait();
+        entering.One();
         Work(slot);
         m_tables[slot].Leave();
       });
     }
-    gate.WaitForAll();
+    entering.Wait();
     m_tables[0].Enter(m_separateTables);
-    m_walk.AddOperands(m_options.paths);
-    gate.Open();
     if (walkOfItsOwn) {
       Walk();
     } else {
