@@ -11,6 +11,7 @@
 
 #include "cli/descriptor_table.h"
 #include "cli/file_examiner.h"
+#include "cli/own_credentials.h"
 #include "cli/progress_line.h"
 #include "cli/reporter.h"
 #include "cli/scan_totals.h"
@@ -80,6 +81,7 @@ class CScanner : public CWalkSink {
     for (size_t slot = 1; slot < m_tables.size(); ++slot) {
       workers.emplace_back([this, slot, &entering] {
         m_tables[slot].Enter(m_separateTables);
+        TakeOwnCredentials();
         entering.One();
         Work(slot);
         m_tables[slot].Leave();
@@ -87,6 +89,7 @@ class CScanner : public CWalkSink {
     }
     entering.Wait();
     m_tables[0].Enter(m_separateTables);
+    TakeOwnCredentials();
     if (walkOfItsOwn) {
       Walk();
     } else {
