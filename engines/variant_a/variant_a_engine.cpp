@@ -25,7 +25,21 @@ bool CVariantAEngine::Detect(FILE* stream) {
   SeekStream(stream, m_entryOffset);
   if (std::fread(window, 1, sizeof window, stream) != sizeof window) return false;
 
+  // Every cell first, then the areas: the cells usually share the stream's buffer, which
+  // each 32 KB area read in between would empty (three more system calls per candidate).
+  // The answer is the same: the first candidate in call-position order whose area holds a body.
+  const uint32_t candidates = ReadBodyAreaCandidates(stream, window);
+  for (uint32_t i = 0; i < candidates; ++i) {
+    m_bodyAreaOffset = m_candidates[i].offset;
+    m_bodyAreaSection = m_candidates[i].section;
+    if (SearchBodyArea(stream)) return true;
+  }
+  return false;
+}
+
+uint32_t CVariantAEngine::ReadBodyAreaCandidates(FILE* stream, const uint8_t* window) {
   static_assert(kLastCallPosition + 6 <= kEntryWindowSize, "FF 15 and its address fit the window");
+  uint32_t count = 0;
   for (uint32_t p = 0; p <= kLastCallPosition; ++p) {
     if (window[p] != 0xFF || window[p + 1] != 0x15) continue;
     uint32_t ignoredIndex = 0;
@@ -38,12 +52,12 @@ bool CVariantAEngine::Detect(FILE* stream) {
     if (std::fread(cell, 1, sizeof cell, stream) != sizeof cell) continue;
 
     const uint32_t bodyAreaRva = Wrap32Sub(le32(cell), m_sections.m_imageBase);
-    m_bodyAreaSection = CSectionMap::kNoSection;
-    m_bodyAreaOffset = m_sections.RvaToFileOffset(bodyAreaRva, &m_bodyAreaSection);
-    if (m_bodyAreaOffset == 0) continue;
-    if (SearchBodyArea(stream)) return true;
+    BodyAreaCandidate& candidate = m_candidates[count];
+    candidate.section = CSectionMap::kNoSection;
+    candidate.offset = m_sections.RvaToFileOffset(bodyAreaRva, &candidate.section);
+    if (candidate.offset != 0) ++count;
   }
-  return false;
+  return count;
 }
 
 bool CVariantAEngine::BodyAreaSearchedBefore(uint32_t offset) {
