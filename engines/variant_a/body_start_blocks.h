@@ -16,8 +16,6 @@ constexpr uint32_t kBlock = 256;
 constexpr uint32_t kPart = 32;
 constexpr uint32_t kParts = kBlock / kPart;
 static_assert(kBlock % kPart == 0 && kPart % 16 == 0, "parts tile a block, vectors a part");
-// Bytes a block test reads from the block's start on: the last position's 12 bytes.
-constexpr uint32_t kBlockReach = kBlock - 1 + 12;
 
 // le32 as one load, which the vectorizer can widen (the byte-wise form it cannot).
 inline uint32_t LoadLe32(const uint8_t* p) {
@@ -54,9 +52,9 @@ struct Sse2Tests {
 };
 #endif
 
-// The first position from `from` on, in steps of kBlock, whose block may hold a body start:
-// every block skipped holds none. Stops at the last block that fits before `to`. The
-// buffer must have kBlockReach bytes behind each block tested.
+// A position p from `from` on, at most `to`, before which no body starts from `from` on;
+// fewer than kBlock positions from p on, or p's block, hold the first start. The buffer
+// holds the 12 bytes of every position before `to`.
 uint32_t SkipBlocksWithoutBodyStart(const uint8_t* area, uint32_t from, uint32_t to);
 
 }  // namespace body_start

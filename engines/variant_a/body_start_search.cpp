@@ -61,6 +61,11 @@ uint32_t SkipBlocksWithoutBodyStart(const uint8_t* area, uint32_t from, uint32_t
   BlockSearch search;
   uint32_t p = from;
   while (p < to && to - p >= kBlock && !search.HoldsBodyStart(area + p)) p += kBlock;
+  // Fewer positions left than a block: the block that ends at `to` covers them, and the
+  // positions before them that it also tests can at worst send the caller to test its few.
+  if (p < to && to - p < kBlock && to >= kBlock && !Tests::AnyInBlock(area + to - kBlock)) {
+    return to;
+  }
   return p;
 }
 
