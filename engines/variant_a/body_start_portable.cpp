@@ -51,8 +51,6 @@ uint32_t PortableTests::OpenParts(const uint8_t* block) {
 
 bool PortableTests::AnyInPart(const uint8_t* part) { return AnyBodyStartIn<kPart / 4>(part); }
 
-bool PortableTests::AnyInBlock(const uint8_t* block) {
-  return AnyBodyStartIn<kBlock / 4>(block);
-}
+bool PortableTests::AnyInBlock(const uint8_t* block) { return AnyBodyStartIn<kBlock / 4>(block); }
 
 }  // namespace body_start

@@ -1,12 +1,13 @@
 // The block tests of the body search, in portable code and on SSE2 vectors, against the test
 // of one position at a time: a block with no start, and one with a start at each position,
 // in bytes the low-byte test rules out and in bytes it never does.
+#include "engines/variant_a/body_start_blocks.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "engines/variant_a/body_start_blocks.h"
 #include "tests/engines/variant_a/low_bytes_matching.h"
 
 using namespace body_start;
@@ -40,7 +41,9 @@ void ExpectAnswersOf(const uint8_t* block, const std::string& name) {
   for (uint32_t k = 0; k < kParts; ++k) {
     const bool start = AnyStartOneByOne(block + k * kPart, kPart);
     EXPECT_EQ(Tests::AnyInPart(block + k * kPart), start) << name << ", part " << k;
-    if (start) EXPECT_NE(open >> k & 1, 0u) << name << ", part " << k;
+    if (start) {
+      EXPECT_NE(open >> k & 1, 0u) << name << ", part " << k;
+    }
   }
 }
 
@@ -53,14 +56,12 @@ TEST(VariantABodyStartBlocks, EveryTestSetAgreesWithTheOneByOneTest) {
       std::vector<uint8_t> block(kBlockBytes, 0);
       if (lowBytesMatch) variant_a_test::FillLowBytesMatching(block.data(), block.size(), 3);
       if (start < kBlock) PlantStart(block.data() + start);
-      const std::string name =
-          std::string(lowBytesMatch ? "low bytes match" : "zeros") + ", start " +
-          std::to_string(start);
+      const std::string name = std::string(lowBytesMatch ? "low bytes match" : "zeros") +
+                               ", start " + std::to_string(start);
       ExpectAnswersOf<PortableTests>(block.data(), name + ", portable");
 #if defined(__SSE2__)
       ExpectAnswersOf<Sse2Tests>(block.data(), name + ", SSE2");
-      EXPECT_EQ(Sse2Tests::OpenParts(block.data()), PortableTests::OpenParts(block.data()))
-          << name;
+      EXPECT_EQ(Sse2Tests::OpenParts(block.data()), PortableTests::OpenParts(block.data())) << name;
 #endif
     }
   }
