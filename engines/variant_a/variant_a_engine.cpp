@@ -26,7 +26,7 @@ bool CVariantAEngine::Detect(FILE* stream) {
   if (std::fread(window, 1, sizeof window, stream) != sizeof window) return false;
 
   // Every cell first, then the areas: the cells usually share the stream's buffer, which
-  // each 32 KB area read in between would empty (three more system calls per candidate).
+  // each 32 KB area read in between would empty, costing a seek and a refill per candidate.
   // The answer is the same: the first candidate in call-position order whose area holds a body.
   const uint32_t candidates = ReadBodyAreaCandidates(stream, window);
   for (uint32_t i = 0; i < candidates; ++i) {
