@@ -71,7 +71,8 @@ bool CVariantAEngine::BodyAreaSearchedBefore(uint32_t offset) {
 }
 
 uint32_t CVariantAEngine::FirstBodyStart(uint32_t from, uint32_t to) const {
-  // Whole blocks first; the block with a hit, and the rest, position by position.
+  // Whole blocks first, and the last few positions as the block that ends at `to`; the block
+  // with a hit, or the few positions left, position by position.
   static_assert(kBodyStartPositions - 1 + 12 <= kBodyAreaBufferSize, "every test stays inside");
   uint32_t p = body_start::SkipBlocksWithoutBodyStart(m_bodyArea, from, to);
   for (; p < to; ++p) {
