@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engines/common/byte_order.h"
+#include "engines/variant_a/body_start_blocks.h"
 #include "platform/stream_seek.h"
 
 CVariantAEngine g_variantAEngine;
@@ -24,7 +25,21 @@ bool CVariantAEngine::Detect(FILE* stream) {
   SeekStream(stream, m_entryOffset);
   if (std::fread(window, 1, sizeof window, stream) != sizeof window) return false;
 
+  // Every cell first, then the areas: the cells usually share the stream's buffer, which
+  // each 32 KB area read in between would empty, costing a seek and a refill per candidate.
+  // The answer is the same: the first candidate in call-position order whose area holds a body.
+  const uint32_t candidates = ReadBodyAreaCandidates(stream, window);
+  for (uint32_t i = 0; i < candidates; ++i) {
+    m_bodyAreaOffset = m_candidates[i].offset;
+    m_bodyAreaSection = m_candidates[i].section;
+    if (SearchBodyArea(stream)) return true;
+  }
+  return false;
+}
+
+uint32_t CVariantAEngine::ReadBodyAreaCandidates(FILE* stream, const uint8_t* window) {
   static_assert(kLastCallPosition + 6 <= kEntryWindowSize, "FF 15 and its address fit the window");
+  uint32_t count = 0;
   for (uint32_t p = 0; p <= kLastCallPosition; ++p) {
     if (window[p] != 0xFF || window[p + 1] != 0x15) continue;
     uint32_t ignoredIndex = 0;
@@ -37,12 +52,12 @@ bool CVariantAEngine::Detect(FILE* stream) {
     if (std::fread(cell, 1, sizeof cell, stream) != sizeof cell) continue;
 
     const uint32_t bodyAreaRva = Wrap32Sub(le32(cell), m_sections.m_imageBase);
-    m_bodyAreaSection = CSectionMap::kNoSection;
-    m_bodyAreaOffset = m_sections.RvaToFileOffset(bodyAreaRva, &m_bodyAreaSection);
-    if (m_bodyAreaOffset == 0) continue;
-    if (SearchBodyArea(stream)) return true;
+    BodyAreaCandidate& candidate = m_candidates[count];
+    candidate.section = CSectionMap::kNoSection;
+    candidate.offset = m_sections.RvaToFileOffset(bodyAreaRva, &candidate.section);
+    if (candidate.offset != 0) ++count;
   }
-  return false;
+  return count;
 }
 
 bool CVariantAEngine::BodyAreaSearchedBefore(uint32_t offset) {
@@ -55,108 +70,13 @@ bool CVariantAEngine::BodyAreaSearchedBefore(uint32_t offset) {
   return false;
 }
 
-namespace {
-
-// le32 as one load, which the vectorizer can widen (the byte-wise form it cannot).
-inline uint32_t LoadLe32(const uint8_t* p) {
-  uint32_t value;
-  std::memcpy(&value, p, sizeof value);
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-  value = __builtin_bswap32(value);
-#endif
-  return value;
-}
-
-// Whether the dwords at p, p + 4 and p + 8 decrypt to the known plaintext with the key K and
-// the step S that the first two give.
-inline bool IsBodyStart(const uint8_t* p) {
-  const uint32_t key0 = LoadLe32(p) ^ CVariantAEngine::kPlain0;
-  const uint32_t key1 = LoadLe32(p + 4) ^ CVariantAEngine::kPlain1;
-  return (LoadLe32(p + 8) ^ Wrap32Add(key1, Wrap32Sub(key1, key0))) == CVariantAEngine::kPlain2;
-}
-
-// Whether a body starts anywhere in the 4 * kRunLength positions from `block` on. The
-// positions of one residue modulo 4 read one run of consecutive dwords, so the block is tested
-// as four such runs without an early exit, which the compiler turns into vector code.
-template <uint32_t kRunLength>
-bool AnyBodyStartIn(const uint8_t* block) {
-  uint32_t hits = 0;
-  for (uint32_t r = 0; r < 4; ++r) {
-    const uint8_t* run = block + r;
-    for (uint32_t i = 0; i < kRunLength; ++i) {
-      hits |= static_cast<uint32_t>(IsBodyStart(run + 4 * i));
-    }
-  }
-  return hits != 0;
-}
-
-// The search steps a block at a time, and tests each block as parts that the low bytes alone
-// can rule out. A part's dword test alone costs about 1.4 times its share of the block's (the
-// compiler's code for short runs is slower), so open parts are tested one by one only while
-// at most kMostPartsAlone of them are open.
-constexpr uint32_t kBlock = 256;
-constexpr uint32_t kPart = 32;
-constexpr uint32_t kParts = kBlock / kPart;
-constexpr uint32_t kMostPartsAlone = 5;
-static_assert(kBlock % kPart == 0 && kPart % 4 == 0, "parts tile a block, runs of 4 a part");
-
-// The low-byte test pays only on byte lanes. gcc keeps its loop scalar, as does any compiler
-// for a target without vector registers (the i686 Windows build); there a position would cost
-// about as much as in the dword test, so blocks go straight to that.
-#if defined(__clang__) && (defined(__SSE2__) || defined(__ARM_NEON))
-constexpr bool kLowBytesFirst = true;
-#else
-constexpr bool kLowBytesFirst = false;
-#endif
-
-// Whether the low bytes allow a body start anywhere in the kPart positions from `part` on.
-// Carries only move upward, so the low byte of key1 + (key1 - key0) depends on the low bytes
-// of key1 and key0 alone: a start needs lo(key1) + lo(key1) == lo(want) + lo(key0) modulo 256,
-// where want is the third dword ^ kPlain2. On byte lanes this tests 16 positions per vector
-// instruction, and all but about one position in 256 fail it. (clang vectorises this OR of
-// bools; gcc does not, though it would a minimum over the differences, which clang runs slower.)
-bool AnyLowByteMatchIn(const uint8_t* part) {
-  constexpr uint8_t kLow0 = static_cast<uint8_t>(CVariantAEngine::kPlain0);
-  constexpr uint8_t kLow1 = static_cast<uint8_t>(CVariantAEngine::kPlain1);
-  constexpr uint8_t kLow2 = static_cast<uint8_t>(CVariantAEngine::kPlain2);
-  bool any = false;
-  for (uint32_t i = 0; i < kPart; ++i) {
-    const uint8_t key0 = static_cast<uint8_t>(part[i] ^ kLow0);
-    const uint8_t key1 = static_cast<uint8_t>(part[i + 4] ^ kLow1);
-    const uint8_t want = static_cast<uint8_t>(part[i + 8] ^ kLow2);
-    any |= static_cast<uint8_t>(key1 + key1) == static_cast<uint8_t>(want + key0);
-  }
-  return any;
-}
-
-// Whether a body starts anywhere in the kBlock positions from `block` on. Only parts whose low
-// bytes allow a start get the dword test, which alone decides: one by one when few are open,
-// else the whole block at once, so that no content makes a block cost much more than both
-// tests of all its positions.
-bool AnyBodyStartInBlock(const uint8_t* block) {
-  if (!kLowBytesFirst) return AnyBodyStartIn<kBlock / 4>(block);
-  bool open[kParts];
-  uint32_t openCount = 0;
-  for (uint32_t k = 0; k < kParts; ++k) {
-    open[k] = AnyLowByteMatchIn(block + k * kPart);
-    openCount += open[k];
-  }
-  if (openCount > kMostPartsAlone) return AnyBodyStartIn<kBlock / 4>(block);
-  for (uint32_t k = 0; k < kParts; ++k) {
-    if (open[k] && AnyBodyStartIn<kPart / 4>(block + k * kPart)) return true;
-  }
-  return false;
-}
-
-}  // namespace
-
 uint32_t CVariantAEngine::FirstBodyStart(uint32_t from, uint32_t to) const {
-  // Whole blocks first; the block with a hit, and the rest, position by position.
+  // Whole blocks first, and the last few positions as the block that ends at `to`; the block
+  // with a hit, or the few positions left, position by position.
   static_assert(kBodyStartPositions - 1 + 12 <= kBodyAreaBufferSize, "every test stays inside");
-  uint32_t p = from;
-  while (p < to && to - p >= kBlock && !AnyBodyStartInBlock(m_bodyArea + p)) p += kBlock;
+  uint32_t p = body_start::SkipBlocksWithoutBodyStart(m_bodyArea, from, to);
   for (; p < to; ++p) {
-    if (IsBodyStart(m_bodyArea + p)) return p;
+    if (body_start::IsBodyStart(m_bodyArea + p)) return p;
   }
   return to;
 }

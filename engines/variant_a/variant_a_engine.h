@@ -43,6 +43,9 @@ class CVariantAEngine {
   CSectionMap m_sections;
 
  private:
+  // Reads the cell of every FF 15 in the entry window into m_candidates, in window order,
+  // keeping those whose cell and body area map; gives how many it kept.
+  uint32_t ReadBodyAreaCandidates(FILE* stream, const uint8_t* window);
   bool SearchBodyArea(FILE* stream);
   bool BodyAreaSearchedBefore(uint32_t offset);
   // The lowest body start in [from, to) of m_bodyArea whose three dwords decrypt to the known
@@ -53,6 +56,11 @@ class CVariantAEngine {
   uint64_t EndOfKnownClean(uint64_t offset, uint64_t* next) const;
   void AddKnownClean(uint64_t start, uint64_t end);
 
+  struct BodyAreaCandidate {
+    uint32_t offset;
+    uint32_t section;
+  };
+  BodyAreaCandidate m_candidates[kLastCallPosition + 1] = {};
   // Body areas of this file already searched without a match: the same area read again
   // gives the same bytes and so the same answer.
   uint32_t m_searched[kLastCallPosition + 1] = {};

@@ -71,23 +71,39 @@ TEST(VariantADetect, PositionLimits) {
 }
 
 // The search takes 256 positions at a time, as 8 parts of 32 that the low bytes can rule out;
-// open parts get the dword test one by one, or the whole block at once when most are open.
-// A body in each part, at each residue modulo 4, at a part's start and at its end, is found
-// behind zero bytes (only its own part open) and behind bytes whose every position passes
-// the low-byte test (every part before it open).
+// open parts get the dword test one by one, or the whole block at once when most are open,
+// and then so do the next 7 blocks before the low bytes are tried again. A body in each part,
+// at each residue modulo 4, at a part's start and at its end, is found behind bytes the low
+// bytes rule out (zeros: only its own part open), behind bytes whose every position passes
+// them (every part before it open), and behind a few such blocks and then zeros; in a block
+// where the low bytes are tried and in one where they are not, and in the area's last block.
 TEST(VariantADetect, FindsABodyInEveryPartOfASearchBlock) {
-  const uint32_t blockStart = 0x1000;  // a multiple of 256 from the area's start
-  for (const bool openBefore : {false, true}) {
+  constexpr uint32_t kUpToTheBody = UINT32_MAX;
+  // Columns: case, bytes from the area's start on that pass the low-byte test, where the
+  // block with the body starts in the area.
+  struct Case {
+    const char* name;
+    uint32_t matchingBytes;
+    uint32_t blockStart;
+  } cases[] = {
+      {"zeros before", 0, 0x1000},
+      {"zeros before, next block", 0, 0x1100},
+      {"matching before, low bytes tried", kUpToTheBody, 0x1000},
+      {"matching before, low bytes not tried", kUpToTheBody, 0x1100},
+      {"4 matching blocks, then zeros", 0x400, 0x1100},
+      {"matching before, the area's last block", kUpToTheBody,
+       CVariantAEngine::kBodyStartPositions - 256},
+  };
+  for (const Case& c : cases) {
     for (uint32_t part = 0; part < 8; ++part) {
       VariantAInfection inf = DefaultInfection();
-      inf.bodyOffsetInArea = blockStart + 32 * part + (part < 4 ? part : 28 + part % 4);
-      Sample s = MakeSample(inf);
-      if (openBefore) {
-        FillLowBytesMatching(s.image.bytes().data() + s.planted.bodyAreaOffset,
-                             inf.bodyOffsetInArea, 7);
-      }
+      inf.bodyOffsetInArea = c.blockStart + 32 * part + (part < 4 ? part : 28 + part % 4);
+      Sample s = MakeSample(inf, testpe::TwoSectionLayout(0x1000, 0x10000));
+      FillLowBytesMatching(s.image.bytes().data() + s.planted.bodyAreaOffset,
+                           c.matchingBytes == kUpToTheBody ? inf.bodyOffsetInArea : c.matchingBytes,
+                           7);
       auto engine = NewEngine();
-      const std::string name = (openBefore ? "open before, part " : "part ") + std::to_string(part);
+      const std::string name = std::string(c.name) + ", part " + std::to_string(part);
       ASSERT_TRUE(DetectBytes(s.image.bytes(), engine.get())) << name;
       EXPECT_EQ(engine->m_bodyOffset, s.planted.bodyOffset) << name;
       EXPECT_EQ(engine->m_firstKey, inf.firstKey) << name;
