@@ -11,6 +11,7 @@ void CWalkPool::AddFiles(FileBatch batch) {
   if (batch.empty()) return;
   std::lock_guard<std::mutex> hold(m_lock);
   m_files.push_back(std::move(batch));
+  m_batchesWaiting = m_files.size();
   m_workerWakes.notify_one();
 }
 
@@ -83,6 +84,7 @@ bool CWalkPool::TakeFiles(FileBatch* files) {
   if (m_files.empty()) return false;
   *files = std::move(m_files.front());
   m_files.pop_front();
+  m_batchesWaiting = m_files.size();
   // Room again below the limit: the walk may go on.
   if (m_files.size() + 1 == m_filesWaitingLimit) m_walkWakes.notify_one();
   if (Over()) WakeAll();  // the last files: nobody else has anything left to wait for
@@ -95,6 +97,7 @@ bool CWalkPool::NextFolder(size_t slot, FolderTask* folder, FileBatch* files, bo
   // no worker takes the scan for over while this thread still holds files.
   if (!files->empty() && !WalkMayGo()) {
     m_files.push_back(std::move(*files));
+    m_batchesWaiting = m_files.size();
     *files = FileBatch();
     m_workerWakes.notify_one();
   }
@@ -115,7 +118,9 @@ CWalkPool::Work CWalkPool::NextWork(size_t slot, FileBatch* files, FolderTask* f
     return kFiles;
   }
   for (;;) {
-    if (m_workersList && TakeFolder(slot, folder)) return kFolder;
+    // Waiting files before any folder: the files found wait in memory, the folders not yet
+    // listed do not.
+    if (m_batchesWaiting == 0 && m_workersList && TakeFolder(slot, folder)) return kFolder;
     std::unique_lock<std::mutex> hold(m_lock);
     if (TakeFiles(files)) return kFiles;
     if (Over()) {

@@ -78,4 +78,5 @@ class CWalkPool {
   std::condition_variable m_walkWakes;
   std::condition_variable m_workerWakes;
   std::deque<FileBatch> m_files;
+  std::atomic<size_t> m_batchesWaiting{0};  // m_files.size(), for a look without the lock
 };
