@@ -39,10 +39,10 @@ class CDescriptorTable {
   // For the owning thread: closes what other threads handed back.
   void CloseHandedBack();
 
- private:
   // Whether this table's descriptors are good in the calling thread.
   bool ReachedFromHere() const;
 
+ private:
   pid_t m_thread = 0;
   bool m_entered = false;
   bool m_separate = false;

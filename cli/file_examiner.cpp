@@ -20,8 +20,7 @@ namespace {
 // engines' 259 characters is still examined.
 class COpenFile {
  public:
-  explicit COpenFile(const std::string& path)
-      : m_fd(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)) {}
+  explicit COpenFile(const WalkFile& file) : m_fd(Open(file)) {}
   ~COpenFile() {
     if (m_fd >= 0) close(m_fd);
   }
@@ -30,6 +29,16 @@ class COpenFile {
   int fd() const { return m_fd; }
 
  private:
+  static int Open(const WalkFile& file) {
+    constexpr int kFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    // By name from the folder the walk listed it in, when this thread's table holds that
+    // folder: one name to look up instead of the whole path.
+    if (file.folder && file.folder->ReachedFromHere()) {
+      return openat(file.folder->fd(), file.Name(), kFlags);
+    }
+    return open(file.path.c_str(), kFlags);
+  }
+
   int m_fd;
 };
 
@@ -86,7 +95,7 @@ bool FdAliasAvailable() {
 
 FileOutcome ExamineFile(const WalkFile& file, const ExamineSettings& settings) {
   FileOutcome outcome;
-  COpenFile opened(file.path);
+  COpenFile opened(file);
   struct stat st;
   if (opened.fd() < 0 || fstat(opened.fd(), &st) != 0) {
     outcome.kind = FileOutcome::kUnreadable;

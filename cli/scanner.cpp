@@ -56,7 +56,8 @@ class CScanner : public CWalkSink {
         // With one worker the walk's thread alone lists folders, so the files come in one
         // fixed order.
         m_pool(kQueuedPerJob * options.jobs, options.jobs > 1, ThreadsOf(options)),
-        m_walk(options.oneFileSystem, options.backupDir, this, &m_pool) {
+        // With more than one job a thread examines mostly the files it listed itself.
+        m_walk(options.oneFileSystem, options.backupDir, options.jobs > 1, this, &m_pool) {
     m_settings.repair = options.repair;
     m_settings.backupDir = options.backupDir;
     m_settings.useFdAlias = FdAliasAvailable();

@@ -42,9 +42,12 @@ bool ReadNames(int fd, std::vector<Name>* names) {
 
 }  // namespace
 
-CTreeWalk::CTreeWalk(bool oneFileSystem, const std::string& excluded, CWalkSink* sink,
-                     CWalkPool* pool)
-    : m_oneFileSystem(oneFileSystem), m_sink(sink), m_pool(pool) {
+CTreeWalk::CTreeWalk(bool oneFileSystem, const std::string& excluded, bool filesKeepTheirFolder,
+                     CWalkSink* sink, CWalkPool* pool)
+    : m_oneFileSystem(oneFileSystem),
+      m_filesKeepTheirFolder(filesKeepTheirFolder),
+      m_sink(sink),
+      m_pool(pool) {
   struct stat st;
   if (!excluded.empty() && stat(excluded.c_str(), &st) == 0) {
     m_excluded = FileId(st.st_dev, st.st_ino);
@@ -68,7 +71,7 @@ void CTreeWalk::AddOperands(const std::vector<std::string>& operands) {
     Entry(nullptr, operand, 0, nameStart, st.st_dev, st, &found);
   }
   Hand(&found);
-  m_pool->AddFiles(std::move(files));
+  m_pool->AddFiles(0, std::move(files));
 }
 
 bool CTreeWalk::FirstMeeting(const FileId& id) {
@@ -82,10 +85,16 @@ bool CTreeWalk::FirstMeetingOf(const struct stat& st) {
   return FirstMeeting(FileId(st.st_dev, st.st_ino));
 }
 
-void CTreeWalk::AddFile(std::string path, size_t relativeAt, bool metOnce, Found* found) {
-  found->files->push_back({std::move(path), relativeAt, metOnce});
+void CTreeWalk::AddFile(std::string path, size_t relativeAt, bool metOnce,
+                        const std::shared_ptr<const COpenFolder>& folder, size_t nameAt,
+                        Found* found) {
+  if (m_filesKeepTheirFolder && folder) {
+    found->files->push_back({std::move(path), relativeAt, metOnce, folder, nameAt});
+  } else {
+    found->files->push_back({std::move(path), relativeAt, metOnce, nullptr, 0});
+  }
   if (found->files->size() < kWalkBatchSize) return;
-  m_pool->AddFiles(std::move(*found->files));
+  m_pool->AddFiles(found->slot, std::move(*found->files));
   *found->files = FileBatch();
 }
 
@@ -103,9 +112,11 @@ void CTreeWalk::Entry(const std::shared_ptr<const COpenFolder>& parent, std::str
   if (!S_ISREG(st.st_mode)) return m_sink->Skipped(path, kSkippedSpecial);
   // An operand is remembered now, so that the same file met in a listing is known; a file
   // of a listing is asked about once it is open.
-  if (parent) return AddFile(std::move(path), relativeAt, false, found);
+  if (parent) return AddFile(std::move(path), relativeAt, false, parent, nameAt, found);
   m_fileOperands = true;
-  if (FirstMeeting(FileId(st.st_dev, st.st_ino))) AddFile(std::move(path), relativeAt, true, found);
+  if (FirstMeeting(FileId(st.st_dev, st.st_ino))) {
+    AddFile(std::move(path), relativeAt, true, nullptr, 0, found);
+  }
 }
 
 void CTreeWalk::ListFolder(const FolderTask& folder, size_t slot, FileBatch* files) {
@@ -148,7 +159,7 @@ void CTreeWalk::ListFolder(const FolderTask& folder, size_t slot, FileBatch* fil
     // once it is open, a folder when its turn comes.
     switch (entry.type) {
       case DT_REG:
-        AddFile(std::move(childPath), relativeAt, false, &found);
+        AddFile(std::move(childPath), relativeAt, false, self, prefix.size(), &found);
         continue;
       case DT_DIR:
         // Its file system is only known once it is opened (it may be a mount point), and

@@ -41,7 +41,10 @@ class CTreeWalk {
   // With oneFileSystem, no entry on another file system than its operand's is examined or
   // entered. The folder `excluded` (when not empty) is never entered: the backups that the
   // scan itself writes are not scanned.
-  CTreeWalk(bool oneFileSystem, const std::string& excluded, CWalkSink* sink, CWalkPool* pool);
+  // With filesKeepTheirFolder, each file of a listing keeps the folder it was found in
+  // (see WalkFile::folder): for a walk whose listing threads examine what they list.
+  CTreeWalk(bool oneFileSystem, const std::string& excluded, bool filesKeepTheirFolder,
+            CWalkSink* sink, CWalkPool* pool);
 
   // Every operand in turn: a file goes into a batch, a folder becomes a folder to list (of
   // the pool's slot 0).
@@ -80,12 +83,15 @@ class CTreeWalk {
   // One entry already lstat'ed; path[nameAt...] is what opens it from `parent`.
   void Entry(const std::shared_ptr<const COpenFolder>& parent, std::string path, size_t nameAt,
              size_t relativeAt, dev_t device, const struct stat& st, Found* found);
-  void AddFile(std::string path, size_t relativeAt, bool metOnce, Found* found);
+  // `folder` (null for an operand) and `nameAt` as in WalkFile.
+  void AddFile(std::string path, size_t relativeAt, bool metOnce,
+               const std::shared_ptr<const COpenFolder>& folder, size_t nameAt, Found* found);
   void Hand(Found* found);
   // True the first time a file or folder is met.
   bool FirstMeeting(const FileId& id);
 
   const bool m_oneFileSystem;
+  const bool m_filesKeepTheirFolder;
   CWalkSink* const m_sink;
   CWalkPool* const m_pool;
   FileId m_excluded;

@@ -10,21 +10,6 @@
 
 #include "cli/descriptor_table.h"
 
-struct WalkFile {
-  std::string path;  // as the operand spells it, then "/" and the names below it
-  // Where in `path` the part below the operand begins (the file's name when the operand is
-  // the file itself).
-  size_t relativeAt = 0;
-  // False: whether the file was met before is asked once it is open (CTreeWalk::FirstMeeting).
-  bool metOnce = false;
-  std::string Relative() const { return path.substr(relativeAt); }
-};
-
-// Files go out in batches: one hand-over per file costs more in waking threads than
-// examining a small file does.
-using FileBatch = std::vector<WalkFile>;
-constexpr size_t kWalkBatchSize = 32;
-
 // A listed folder's descriptor, kept open while folders below it wait to be opened from it,
 // and closed with its last user, in the table of the thread that opened it.
 class COpenFolder {
@@ -35,11 +20,34 @@ class COpenFolder {
   COpenFolder& operator=(const COpenFolder&) = delete;
   // Opens `name` below this folder from the calling thread.
   int OpenBelow(const char* name, int flags) const { return m_table->OpenBelow(m_fd, name, flags); }
+  // Whether fd() is good in the calling thread.
+  bool ReachedFromHere() const { return m_table->ReachedFromHere(); }
+  int fd() const { return m_fd; }
 
  private:
   int m_fd;
   CDescriptorTable* m_table;
 };
+
+struct WalkFile {
+  std::string path;  // as the operand spells it, then "/" and the names below it
+  // Where in `path` the part below the operand begins (the file's name when the operand is
+  // the file itself).
+  size_t relativeAt = 0;
+  // False: whether the file was met before is asked once it is open (CTreeWalk::FirstMeeting).
+  bool metOnce = false;
+  // The folder it was listed in, when the thread that listed it may examine it: opened from
+  // there, a file costs the look-up of its name, not of its whole path. Null for operands.
+  std::shared_ptr<const COpenFolder> folder;
+  size_t nameAt = 0;  // where its name begins in `path`, with `folder`
+  std::string Relative() const { return path.substr(relativeAt); }
+  const char* Name() const { return path.c_str() + nameAt; }
+};
+
+// Files go out in batches: one hand-over per file costs more in waking threads than
+// examining a small file does.
+using FileBatch = std::vector<WalkFile>;
+constexpr size_t kWalkBatchSize = 32;
 
 // A folder still to be listed. It is opened by name from its parent's descriptor, so that a
 // link swapped in above it since the parent was listed is never followed.

@@ -1,14 +1,16 @@
-// The work of one scan, shared by its threads: batches of files to examine (first come,
-// first served) and folders to list. Each listing thread has a stack of folders of its own,
-// with a lock of its own: it lists the last it found first, so it goes depth first and holds
-// few folders open, and it opens them from folders it opened itself (see CDescriptorTable);
-// a thread whose stack is empty takes the oldest folder of the fullest stack, the top of a
-// large part of the tree. The pool's own lock is taken only for batches, for waiting and for
-// the end, so threads listing at once seldom wait for each other. The walk's own thread
-// lists folders only, and waits while enough files wait for the workers, so a huge tree
-// never sits in memory; workers, when the pool allows it, list folders too: they fill a
-// batch of their own across folders, and with an empty one take waiting files before any
-// folder.
+// The work of one scan, shared by its threads: batches of files to examine and folders to
+// list. Each thread has a slot of its own, with a lock of its own, for the batches and the
+// folders it found: it examines its newest batch first and lists the last folder it found
+// first, so it goes depth first, holds few folders open, finds what it listed still in its
+// core's caches, and opens folders from folders it opened itself (see CDescriptorTable). A
+// thread whose slot is empty takes the oldest batch, else the oldest folder, of the fullest
+// slot: the top of a large part of the tree. The pool's own lock is taken only to wait and
+// at the end, so threads seldom wait for each other. Waiting batches go before any folder,
+// so that the files found and not yet examined stay few.
+//
+// The walk's own thread (one worker) lists folders only, and waits while enough batches
+// wait for the worker, so a huge tree never sits in memory; the worker takes them in the
+// order they were found.
 #pragma once
 
 #include <atomic>
@@ -24,11 +26,12 @@
 class CWalkPool {
  public:
   // `filesWaitingLimit`: batches that may wait before the walk's thread stops listing.
-  // `threads`: the listing threads, each with a slot below it.
+  // `threads`: the threads, each with a slot below it.
   CWalkPool(size_t filesWaitingLimit, bool workersList, size_t threads);
 
-  void AddFiles(FileBatch batch);
-  // Folders found by the thread in `slot`, in the order they are to be listed.
+  // Files and folders found by the thread in `slot`; folders in the order they are to be
+  // listed.
+  void AddFiles(size_t slot, FileBatch batch);
   void AddFolders(size_t slot, std::vector<FolderTask> folders);
 
   // A listing thread fills a batch of its own across folders (see CTreeWalk::ListFolder);
@@ -48,35 +51,40 @@ class CWalkPool {
   void Stop();
 
  private:
-  struct Stack {
+  struct Slot {
     std::mutex lock;
+    std::deque<FileBatch> batches;   // the newest at the back
     std::deque<FolderTask> folders;  // the next to list at the back
-    std::atomic<size_t> count{0};    // of folders, for others to read without the lock
+    // The sizes, for others to read without the lock.
+    std::atomic<size_t> batchCount{0};
+    std::atomic<size_t> folderCount{0};
   };
 
-  // The rest under m_lock.
-  bool Over() const { return m_stopped || (m_unlisted == 0 && m_files.empty()); }
-  bool WalkMayGo() const { return m_stacks[0]->count != 0 && m_files.size() < m_filesWaitingLimit; }
-  bool WorkerMayGo() const { return !m_files.empty() || (m_workersList && AnyFolder()); }
-  bool TakeFiles(FileBatch* files);
+  // Under m_lock.
+  bool Over() const { return m_stopped || (m_unlisted == 0 && m_batches == 0); }
+  bool WalkMayGo() const { return m_slots[0]->folderCount != 0 && m_batches < m_filesWaitingLimit; }
+  bool WorkerMayGo() const { return m_batches != 0 || (m_workersList && AnyFolder()); }
 
   bool AnyFolder() const;
-  // Its own stack's newest folder, else the oldest of the fullest stack; false when none.
+  // Its own slot's newest batch, else the oldest of the fullest slot; false when none.
+  bool TakeFiles(size_t slot, FileBatch* files);
+  // Its own slot's newest folder, else the oldest of the fullest slot; false when none.
   bool TakeFolder(size_t slot, FolderTask* folder);
   void Listed();
   void WakeAll();
+  // Wakes up to `count` waiting workers, after work was added.
+  void WakeHungry(size_t count);
 
   const size_t m_filesWaitingLimit;
   const bool m_workersList;
-  std::vector<std::unique_ptr<Stack>> m_stacks;  // by slot
-  // Folders found and not yet listed to the end, in stacks or being listed: more work may
+  std::vector<std::unique_ptr<Slot>> m_slots;
+  // Folders found and not yet listed to the end, in slots or being listed: more work may
   // come of them.
   std::atomic<size_t> m_unlisted{0};
-  std::atomic<size_t> m_hungry{0};  // workers waiting for work
+  std::atomic<size_t> m_batches{0};  // batches waiting in the slots
+  std::atomic<size_t> m_hungry{0};   // workers waiting for work
   std::atomic<bool> m_stopped{false};
   std::mutex m_lock;
   std::condition_variable m_walkWakes;
   std::condition_variable m_workerWakes;
-  std::deque<FileBatch> m_files;
-  std::atomic<size_t> m_batchesWaiting{0};  // m_files.size(), for a look without the lock
 };
