@@ -5,21 +5,41 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <new>
 
 namespace {
 
+// stdio drops its buffer at every seek of such a stream and reads again from the block the
+// new position lies in: the headers, the entry window and the cells of one program mostly
+// lie in the same few blocks. So the last block read is kept and served again.
+constexpr size_t kKeptBlock = 8192;
+
 struct Cookie {
   int fd;
   off64_t position;
+  off64_t keptAt;     // where the kept bytes begin in the file
+  size_t keptLength;  // 0: nothing kept
+  char kept[kKeptBlock];
 };
 
 ssize_t ReadAt(void* cookie, char* buffer, size_t size) {
   Cookie* c = static_cast<Cookie*>(cookie);
+  if (c->keptLength != 0 && c->position == c->keptAt && size <= c->keptLength) {
+    std::memcpy(buffer, c->kept, size);
+    c->position += static_cast<off64_t>(size);
+    return static_cast<ssize_t>(size);
+  }
   ssize_t got;
   do {
     got = pread(c->fd, buffer, size, c->position);
   } while (got < 0 && errno == EINTR);
+  // Only a whole block is kept: a short one may end at a file end that has moved since.
+  if (got > 0 && static_cast<size_t>(got) == size && size <= kKeptBlock) {
+    std::memcpy(c->kept, buffer, size);
+    c->keptAt = c->position;
+    c->keptLength = size;
+  }
   if (got > 0) c->position += got;
   return got;
 }
@@ -51,7 +71,7 @@ int Release(void* cookie) {
 }  // namespace
 
 FILE* OpenPositionedStream(int fd) {
-  Cookie* cookie = new (std::nothrow) Cookie{fd, 0};
+  Cookie* cookie = new (std::nothrow) Cookie{fd, 0, 0, 0, {}};
   if (cookie == nullptr) return nullptr;
   const cookie_io_functions_t functions = {ReadAt, nullptr, SeekTo, Release};
   FILE* stream = fopencookie(cookie, "rb", functions);
