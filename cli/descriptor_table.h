@@ -29,6 +29,8 @@ class CDescriptorTable {
   // Called last in the owning thread: closes what other threads handed back. A thread that
   // ends takes its own table with it, so closes handed over later are dropped.
   void Leave();
+  // Whether the thread got a table of its own.
+  bool Separate() const { return m_separate; }
 
   // Opens `name` below `folder`, a descriptor of this table, from the calling thread
   // (which has entered its table); -1 and errno as openat when it fails.

@@ -84,6 +84,8 @@ class CScanner : public CWalkSink {
         m_tables[slot].Enter(m_separateTables);
         TakeOwnCredentials();
         entering.One();
+        // A thread left in the shared table waits as the first thread does.
+        if (!m_tables[slot].Separate()) entering.Wait();
         Work(slot);
         m_tables[slot].Leave();
       });
