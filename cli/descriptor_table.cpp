@@ -23,7 +23,6 @@ CDescriptorTable* CDescriptorTable::Current() { return t_current; }
 void CDescriptorTable::Enter(bool separate) {
   m_thread = gettid();
   m_separate = separate && unshare(CLONE_FILES) == 0;
-  m_entered = true;
   t_current = this;
 }
 

@@ -46,7 +46,6 @@ class CDescriptorTable {
 
  private:
   pid_t m_thread = 0;
-  bool m_entered = false;
   bool m_separate = false;
   std::mutex m_lock;
   std::vector<int> m_handedBack;  // guarded by m_lock

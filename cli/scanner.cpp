@@ -123,7 +123,7 @@ class CScanner : public CWalkSink {
     FolderTask folder;
     FileBatch files;
     bool listed = false;
-    while (!ShouldStop() && m_pool.NextFolder(0, &folder, &files, listed)) {
+    while (!ShouldStop() && m_pool.NextFolder(&folder, &files, listed)) {
       m_tables[0].CloseHandedBack();
       m_walk.ListFolder(folder, 0, &files);
       folder = FolderTask();  // its descriptor is not held while the walk waits

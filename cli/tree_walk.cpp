@@ -88,11 +88,9 @@ bool CTreeWalk::FirstMeetingOf(const struct stat& st) {
 void CTreeWalk::AddFile(std::string path, size_t relativeAt, bool metOnce,
                         const std::shared_ptr<const COpenFolder>& folder, size_t nameAt,
                         Found* found) {
-  if (m_filesKeepTheirFolder && folder) {
-    found->files->push_back({std::move(path), relativeAt, metOnce, folder, nameAt});
-  } else {
-    found->files->push_back({std::move(path), relativeAt, metOnce, nullptr, 0});
-  }
+  const bool keep = m_filesKeepTheirFolder && folder;
+  found->files->push_back(
+      {std::move(path), relativeAt, metOnce, keep ? folder : nullptr, keep ? nameAt : 0});
   if (found->files->size() < kWalkBatchSize) return;
   m_pool->AddFiles(found->slot, std::move(*found->files));
   *found->files = FileBatch();

@@ -114,18 +114,18 @@ void CWalkPool::Listed() {
   }
 }
 
-bool CWalkPool::NextFolder(size_t slot, FolderTask* folder, FileBatch* files, bool listed) {
+bool CWalkPool::NextFolder(FolderTask* folder, FileBatch* files, bool listed) {
   // The batch goes to the workers before the folder it came from counts as listed, so that
   // no worker takes the scan for over while this thread still holds files.
-  if (!files->empty() && !(m_slots[slot]->folderCount != 0 && m_batches < m_filesWaitingLimit)) {
-    AddFiles(slot, std::move(*files));
+  if (!files->empty() && !WalkMayGo()) {
+    AddFiles(0, std::move(*files));
     *files = FileBatch();
   }
   if (listed) Listed();
   std::unique_lock<std::mutex> hold(m_lock);
   m_walkWakes.wait(hold, [&] { return Over() || WalkMayGo(); });
   if (m_stopped) return false;
-  return TakeFolder(slot, folder);
+  return TakeFolder(0, folder);
 }
 
 CWalkPool::Work CWalkPool::NextWork(size_t slot, FileBatch* files, FolderTask* folder,

@@ -37,9 +37,9 @@ class CWalkPool {
   // A listing thread fills a batch of its own across folders (see CTreeWalk::ListFolder);
   // `listed` says that it has just listed the folder it took last.
 
-  // For the walk's thread: the next folder to list; false when the scan is over. The
-  // thread's batch `files` goes to the workers before the thread would wait.
-  bool NextFolder(size_t slot, FolderTask* folder, FileBatch* files, bool listed);
+  // For the walk's thread, whose slot is 0: the next folder to list; false when the scan is
+  // over. The thread's batch `files` goes to the workers before the thread would wait.
+  bool NextFolder(FolderTask* folder, FileBatch* files, bool listed);
 
   enum Work { kNone, kFiles, kFolder };
   // For a worker: kFolder, a folder to list while its batch `files` is not full; else
@@ -60,7 +60,7 @@ class CWalkPool {
     std::atomic<size_t> folderCount{0};
   };
 
-  // Under m_lock.
+  // What the threads wait for; read under m_lock when a wait depends on it.
   bool Over() const { return m_stopped || (m_unlisted == 0 && m_batches == 0); }
   bool WalkMayGo() const { return m_slots[0]->folderCount != 0 && m_batches < m_filesWaitingLimit; }
   bool WorkerMayGo() const { return m_batches != 0 || (m_workersList && AnyFolder()); }
