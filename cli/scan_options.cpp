@@ -16,8 +16,8 @@ unsigned DefaultJobs() {
 const char kDescription[] =
     "Finds Win32.Quelder.A@mm and Win32.Quelder.B@mm in files and folders and repairs the "
     "infected files in place.\n"
-    "Exit status: 0 nothing found, 1 something found and every finding cleaned (or reported "
-    "with --no-repair), 2 an error, 130 interrupted.";
+    "Exit status: 0 nothing found, 1 something found and every infected file now clean "
+    "(with --no-repair: found and reported), 2 an error, 130 interrupted.";
 
 }  // namespace
 

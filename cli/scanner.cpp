@@ -176,8 +176,7 @@ class CScanner : public CWalkSink {
     if (outcome.backupFailed) {
       m_reporter->Warning(file.path + ": the backup failed; the file was not repaired");
     }
-    for (int i = 0; i < outcome.findingCount; ++i) {
-      const FileFinding& finding = outcome.findings[i];
+    for (const FileFinding& finding : outcome.findings) {
       ++(finding.variant == VARIANT_B ? m_totals.foundB : m_totals.foundA);
       if (finding.status == FINDING_CLEANED) ++m_totals.cleaned;
       if (finding.status == FINDING_UNABLE_TO_CLEAN) ++m_totals.failed;
