@@ -28,7 +28,7 @@ ParseOutcome ParseScanOptions(int argc, const char* const* argv, ScanOptions* op
   bool noRepair = false;
   try {
     CLI::App app(kDescription, "quelder-scan");
-    app.set_version_flag("--version", "quelder-scan 1.0");
+    app.set_version_flag("--version", "quelder-scan " QC_SCAN_VERSION);
     app.add_option("PATH", options->paths, "Files and folders to scan (folders recursively)")
         ->required()
         ->type_name("")
