@@ -1,6 +1,7 @@
 #include "cli/scan_options.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <exception>
 #include <thread>
 
@@ -8,9 +9,15 @@ namespace {
 
 constexpr unsigned kMostJobs = 256;
 
+// A rescue scan reads a disk that nothing has cached, where it waits for reads far more than
+// it computes: more reads in flight than cores let the disk serve them in parallel. Measured
+// on a cold cache with 15 cores, 64 jobs took a quarter less time than 15 (and as little as
+// the parallel reference at its best), while on a warm cache they cost a tenth more.
+constexpr unsigned kDefaultJobs = 64;
+
 unsigned DefaultJobs() {
   const unsigned cores = std::thread::hardware_concurrency();
-  return cores == 0 ? 1 : cores;
+  return cores > kDefaultJobs ? std::min(cores, kMostJobs) : kDefaultJobs;
 }
 
 const char kDescription[] =
@@ -43,7 +50,8 @@ ParseOutcome ParseScanOptions(int argc, const char* const* argv, ScanOptions* op
     app.add_flag("-q,--quiet", options->quiet, "No progress line on standard error");
     app.add_flag("-x,--one-file-system", options->oneFileSystem,
                  "Stay on the file system of each PATH");
-    app.add_option("-j,--jobs", options->jobs, "Files examined in parallel (default: cores)")
+    app.add_option("-j,--jobs", options->jobs,
+                   "Files examined in parallel (default: " + std::to_string(options->jobs) + ")")
         ->type_name("N")
         ->check(CLI::Range(1u, kMostJobs).description(""));
     app.get_formatter()->column_width(28);
