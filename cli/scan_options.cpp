@@ -11,8 +11,9 @@ constexpr unsigned kMostJobs = 256;
 
 // A rescue scan reads a disk that nothing has cached, where it waits for reads far more than
 // it computes: more reads in flight than cores let the disk serve them in parallel. Measured
-// on a cold cache with 15 cores, 64 jobs took a quarter less time than 15 (and as little as
-// the parallel reference at its best), while on a warm cache they cost a tenth more.
+// on a cold cache with 15 cores, 64 jobs took 5-17 % less time than 15 or 16 and a third
+// less than 8, within a tenth of the parallel reference at its best; more than 64 gained
+// nothing sure. On a warm cache they cost about a tenth more than 15.
 constexpr unsigned kDefaultJobs = 64;
 
 unsigned DefaultJobs() {
