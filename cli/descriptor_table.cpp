@@ -12,10 +12,14 @@ thread_local CDescriptorTable* t_current = nullptr;
 }  // namespace
 
 bool CDescriptorTable::SeparateTablesPossible() {
+#ifdef QC_SHARED_DESCRIPTOR_TABLE
+  return false;  // the build keeps every thread in the shared table
+#else
   struct stat st;
   const std::string own = "/proc/self/task/" + std::to_string(gettid()) + "/fd";
   return stat(own.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
          stat("/proc/thread-self/fd", &st) == 0 && S_ISDIR(st.st_mode);
+#endif
 }
 
 CDescriptorTable* CDescriptorTable::Current() { return t_current; }

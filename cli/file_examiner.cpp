@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "cli/backup_copy.h"
+#include "cli/repair_rounds.h"
 #include "cli/thread_engines.h"
 #include "scan/file_check.h"
 
@@ -41,37 +42,6 @@ class COpenFile {
 
   int m_fd;
 };
-
-void AddFinding(FileOutcome* outcome, VirusVariant variant, ScanVerdict verdict, bool repairing) {
-  FindingStatus status;
-  switch (verdict) {
-    case VERDICT_CLEANED:
-      status = FINDING_CLEANED;
-      break;
-    case VERDICT_LOCKED:
-    case VERDICT_CLEAN_FAILED:
-      status = repairing ? FINDING_UNABLE_TO_CLEAN : FINDING_FOUND;
-      break;
-    default:
-      return;
-  }
-  outcome->findings[outcome->findingCount++] = {variant, status};
-}
-
-// The check's verdicts as findings; an engine that could not read the file makes it
-// unreadable.
-void TakeCheck(const FileCheck& check, bool repairing, FileOutcome* outcome) {
-  if (check.verdictA == VERDICT_UNREADABLE ||
-      (check.examinedB && check.verdictB == VERDICT_UNREADABLE)) {
-    outcome->kind = FileOutcome::kUnreadable;
-  }
-  AddFinding(outcome, VARIANT_A, check.verdictA, repairing);
-  if (check.examinedB) AddFinding(outcome, VARIANT_B, check.verdictB, repairing);
-}
-
-bool FoundAnything(const FileCheck& check) {
-  return check.verdictA == VERDICT_CLEAN_FAILED || check.verdictB == VERDICT_CLEAN_FAILED;
-}
 
 // Both engines begin with the DOS header: a file of fewer than its 64 bytes, or one that
 // does not start with "MZ" (or "ZM", which variant A also takes), is not infected for either
@@ -119,16 +89,23 @@ FileOutcome ExamineFile(const WalkFile& file, const ExamineSettings& settings) {
   // Look first, without changing anything, through this one open: most files are clean, and
   // for them the engines' own opens are most of the cost. The shared lock is the one an
   // engine's read-only open takes; when it is refused, the engines' opens decide as always.
+  // Reporting only, both variants are looked for in every file; before a repair, the
+  // per-file order is enough to tell whether there is anything to repair.
   const bool locked = flock(opened.fd(), LOCK_SH | LOCK_NB) == 0;
-  const FileCheck found =
-      locked ? DetectInOpenFile(opened.fd()) : CheckFile(enginePath, DetectingEngines());
+  FileCheck found;
+  if (!settings.repair) {
+    found = locked ? DetectEveryVariantInOpenFile(opened.fd()) : DetectEveryVariant(enginePath);
+  } else {
+    found = locked ? DetectInOpenFile(opened.fd()) : CheckFile(enginePath, DetectingEngines());
+  }
   // A repair takes an exclusive lock of its own, which this one would refuse.
   if (locked) flock(opened.fd(), LOCK_UN);
-  if (!settings.repair || !FoundAnything(found)) {
+  if (!settings.repair || !DetectedAny(found)) {
     TakeCheck(found, false, &outcome);
     return outcome;
   }
-  // Only a file with a backup (when backups are asked for) is repaired.
+  // Only a file with a backup (when backups are asked for) is repaired. The backup holds the
+  // file as it was found, before any round of repair.
   if (!settings.backupDir.empty() &&
       !BackupCopy(opened.fd(), settings.backupDir, file.Relative())) {
     outcome.backupFailed = true;
@@ -136,6 +113,6 @@ FileOutcome ExamineFile(const WalkFile& file, const ExamineSettings& settings) {
     return outcome;
   }
   // The repairing engines detect again: what they repair is what they find.
-  TakeCheck(CheckFile(enginePath, RepairingEngines()), true, &outcome);
+  RepairInRounds(enginePath, RepairingEngines(), DetectingEngines(), &outcome);
   return outcome;
 }

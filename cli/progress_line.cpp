@@ -6,6 +6,9 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "cli/bytes_read.h"
+#include "cli/human_size.h"
+
 namespace {
 
 constexpr std::chrono::milliseconds kInterval(250);
@@ -20,6 +23,7 @@ size_t TerminalWidth() {
 
 CProgressLine::CProgressLine(CReporter* reporter, const ScanTotals* totals)
     : m_reporter(reporter), m_totals(totals), m_start(std::chrono::steady_clock::now()) {
+  m_readKnown = ProcessBytesRead(&m_readBefore);
   m_thread = std::thread([this] { Run(); });
 }
 
@@ -39,22 +43,27 @@ void CProgressLine::SetFolder(const std::string& folder) {
 }
 
 void CProgressLine::Run() {
+  // Shown at once, then a few times a second: a scan that ends quickly still showed that
+  // it ran.
   std::unique_lock<std::mutex> hold(m_lock);
-  while (!m_wake.wait_for(hold, kInterval, [this] { return m_done; })) {
+  do {
     hold.unlock();
     m_reporter->ShowProgress(Text());
     hold.lock();
-  }
+  } while (!m_wake.wait_for(hold, kInterval, [this] { return m_done; }));
 }
 
 std::string CProgressLine::Text() {
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
   const uint64_t files = m_totals->files.load();
-  char counts[160];
+  uint64_t read = 0;
+  const bool readKnown = m_readKnown && ProcessBytesRead(&read) && read >= m_readBefore;
+  char counts[200];
   std::snprintf(counts, sizeof counts,
-                "%" PRIu64 " files, %.1f MB, %.0f files/s, %" PRIu64 " found, ", files,
-                static_cast<double>(m_totals->bytes.load()) / 1e6,
+                "%" PRIu64 " files of %s, %s read, %.0f files/s, %" PRIu64 " found, ", files,
+                HumanSize(m_totals->fileBytes.load()).c_str(),
+                readKnown ? HumanSize(read - m_readBefore).c_str() : "?",
                 seconds > 0 ? static_cast<double>(files) / seconds : 0.0, m_totals->Findings());
   std::string folder;
   {

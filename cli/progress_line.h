@@ -1,5 +1,6 @@
-// The one-line progress display on a terminal: files, MB, files/s, findings so far and the
-// folder being walked, a few times a second, until the object goes.
+// The one-line progress display on a terminal: files and their size, what was read of
+// them, files/s, findings so far and the folder being walked; at once, then a few times a
+// second until the object goes.
 #pragma once
 
 #include <chrono>
@@ -27,6 +28,8 @@ class CProgressLine {
   CReporter* m_reporter;
   const ScanTotals* m_totals;
   const std::chrono::steady_clock::time_point m_start;
+  uint64_t m_readBefore = 0;
+  bool m_readKnown = false;
   std::mutex m_lock;
   std::condition_variable m_wake;
   bool m_done = false;

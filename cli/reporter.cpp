@@ -4,6 +4,8 @@
 #include <exception>
 #include <nlohmann/json.hpp>
 
+#include "cli/human_size.h"
+
 namespace {
 
 using json = nlohmann::ordered_json;
@@ -90,29 +92,33 @@ void CReporter::Summary(const ScanTotals& totals, const ScanSummary& summary) {
   const uint64_t files = totals.files.load();
   const double rate = PerSecond(files, summary.elapsedSeconds);
   if (m_json) {
-    WriteLine(JsonLine({{"type", "summary"},
-                        {"files", files},
-                        {"bytes", totals.bytes.load()},
-                        {"found",
-                         {{VariantName(VARIANT_A), totals.foundA.load()},
-                          {VariantName(VARIANT_B), totals.foundB.load()}}},
-                        {"cleaned", totals.cleaned.load()},
-                        {"failed", totals.failed.load()},
-                        {"unreadable", totals.unreadable.load()},
-                        {"skipped", totals.skipped.load()},
-                        {"elapsed_seconds", summary.elapsedSeconds},
-                        {"files_per_second", rate},
-                        {"interrupted", summary.interrupted},
-                        {"exit_status", summary.exitStatus}}));
+    json line = {{"type", "summary"},
+                 {"files", files},
+                 {"file_bytes", totals.fileBytes.load()},
+                 {"bytes_read", nullptr},
+                 {"found",
+                  {{VariantName(VARIANT_A), totals.foundA.load()},
+                   {VariantName(VARIANT_B), totals.foundB.load()}}},
+                 {"cleaned", totals.cleaned.load()},
+                 {"failed", totals.failed.load()},
+                 {"unreadable", totals.unreadable.load()},
+                 {"skipped", totals.skipped.load()},
+                 {"elapsed_seconds", summary.elapsedSeconds},
+                 {"files_per_second", rate},
+                 {"interrupted", summary.interrupted},
+                 {"exit_status", summary.exitStatus}};
+    if (summary.bytesReadKnown) line["bytes_read"] = summary.bytesRead;
+    WriteLine(JsonLine(line));
     return;
   }
+  const std::string read = summary.bytesReadKnown ? HumanSize(summary.bytesRead) : "unknown";
   char text[1024];
   std::snprintf(text, sizeof text,
                 "----- quelder-scan summary%s -----\n"
                 "Files examined:           %" PRIu64
                 "\n"
-                "Bytes examined:           %" PRIu64
-                "\n"
+                "Size of files examined:   %s\n"
+                "Read from files:          %s\n"
                 "%s found: %" PRIu64
                 "\n"
                 "%s found: %" PRIu64
@@ -127,10 +133,11 @@ void CReporter::Summary(const ScanTotals& totals, const ScanSummary& summary) {
                 "\n"
                 "Elapsed:                  %.3f s\n"
                 "Files per second:         %.0f",
-                summary.interrupted ? " (interrupted)" : "", files, totals.bytes.load(),
-                VariantName(VARIANT_A), totals.foundA.load(), VariantName(VARIANT_B),
-                totals.foundB.load(), totals.cleaned.load(), totals.failed.load(),
-                totals.unreadable.load(), totals.skipped.load(), summary.elapsedSeconds, rate);
+                summary.interrupted ? " (interrupted)" : "", files,
+                HumanSize(totals.fileBytes.load()).c_str(), read.c_str(), VariantName(VARIANT_A),
+                totals.foundA.load(), VariantName(VARIANT_B), totals.foundB.load(),
+                totals.cleaned.load(), totals.failed.load(), totals.unreadable.load(),
+                totals.skipped.load(), summary.elapsedSeconds, rate);
   WriteLine(text);
 }
 

@@ -24,9 +24,11 @@ const char* FindingStatusText(FindingStatus status);
 const char* VariantName(VirusVariant variant);
 
 struct ScanSummary {
-  double elapsedSeconds;
-  bool interrupted;
-  int exitStatus;
+  double elapsedSeconds = 0;
+  bool interrupted = false;
+  int exitStatus = 0;
+  bool bytesReadKnown = false;  // see ProcessBytesRead
+  uint64_t bytesRead = 0;       // by the scan, from its start to its end
 };
 
 class CReporter {

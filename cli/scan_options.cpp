@@ -1,6 +1,7 @@
 #include "cli/scan_options.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <exception>
 #include <thread>
 
@@ -8,16 +9,23 @@ namespace {
 
 constexpr unsigned kMostJobs = 256;
 
+// A rescue scan reads a disk that nothing has cached, where it waits for reads far more than
+// it computes: more reads in flight than cores let the disk serve them in parallel. Measured
+// on a cold cache with 15 cores, 64 jobs took 5-17 % less time than 15 or 16 and a third
+// less than 8, and reached 0.84-1.0 times the speed of the parallel reference at its best;
+// more than 64 gained nothing sure. On a warm cache they cost about a tenth more than 15.
+constexpr unsigned kDefaultJobs = 64;
+
 unsigned DefaultJobs() {
   const unsigned cores = std::thread::hardware_concurrency();
-  return cores == 0 ? 1 : cores;
+  return cores > kDefaultJobs ? std::min(cores, kMostJobs) : kDefaultJobs;
 }
 
 const char kDescription[] =
     "Finds Win32.Quelder.A@mm and Win32.Quelder.B@mm in files and folders and repairs the "
     "infected files in place.\n"
-    "Exit status: 0 nothing found, 1 something found and every finding cleaned (or reported "
-    "with --no-repair), 2 an error, 130 interrupted.";
+    "Exit status: 0 nothing found, 1 something found and every infected file now clean "
+    "(with --no-repair: found and reported), 2 an error, 130 interrupted.";
 
 }  // namespace
 
@@ -28,7 +36,7 @@ ParseOutcome ParseScanOptions(int argc, const char* const* argv, ScanOptions* op
   bool noRepair = false;
   try {
     CLI::App app(kDescription, "quelder-scan");
-    app.set_version_flag("--version", "quelder-scan 1.0");
+    app.set_version_flag("--version", "quelder-scan " QC_SCAN_VERSION);
     app.add_option("PATH", options->paths, "Files and folders to scan (folders recursively)")
         ->required()
         ->type_name("")
@@ -43,7 +51,8 @@ ParseOutcome ParseScanOptions(int argc, const char* const* argv, ScanOptions* op
     app.add_flag("-q,--quiet", options->quiet, "No progress line on standard error");
     app.add_flag("-x,--one-file-system", options->oneFileSystem,
                  "Stay on the file system of each PATH");
-    app.add_option("-j,--jobs", options->jobs, "Files examined in parallel (default: cores)")
+    app.add_option("-j,--jobs", options->jobs,
+                   "Files examined in parallel (default: " + std::to_string(options->jobs) + ")")
         ->type_name("N")
         ->check(CLI::Range(1u, kMostJobs).description(""));
     app.get_formatter()->column_width(28);

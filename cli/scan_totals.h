@@ -6,7 +6,7 @@
 
 struct ScanTotals {
   std::atomic<uint64_t> files{0};       // regular files examined
-  std::atomic<uint64_t> bytes{0};       // their sizes
+  std::atomic<uint64_t> fileBytes{0};   // their sizes (not what was read of them)
   std::atomic<uint64_t> foundA{0};      // findings of variant A
   std::atomic<uint64_t> foundB{0};      // findings of variant B
   std::atomic<uint64_t> cleaned{0};     // findings repaired

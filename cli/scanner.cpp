@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "cli/bytes_read.h"
 #include "cli/descriptor_table.h"
 #include "cli/file_examiner.h"
 #include "cli/own_credentials.h"
@@ -171,13 +172,12 @@ class CScanner : public CWalkSink {
       Unreadable(file.path, "file");
     } else {
       ++m_totals.files;
-      m_totals.bytes += outcome.bytes;
+      m_totals.fileBytes += outcome.bytes;
     }
     if (outcome.backupFailed) {
       m_reporter->Warning(file.path + ": the backup failed; the file was not repaired");
     }
-    for (int i = 0; i < outcome.findingCount; ++i) {
-      const FileFinding& finding = outcome.findings[i];
+    for (const FileFinding& finding : outcome.findings) {
       ++(finding.variant == VARIANT_B ? m_totals.foundB : m_totals.foundA);
       if (finding.status == FINDING_CLEANED) ++m_totals.cleaned;
       if (finding.status == FINDING_UNABLE_TO_CLEAN) ++m_totals.failed;
@@ -208,11 +208,19 @@ int ExitStatusOf(const ScanTotals& totals) {
 int RunScan(const ScanOptions& options, FILE* out, FILE* err) {
   CReporter reporter(out, err, options.json);
   CScanner scanner(options, &reporter);
+  uint64_t readBefore = 0;
+  const bool readKnown = ProcessBytesRead(&readBefore);
   const auto start = std::chrono::steady_clock::now();
   scanner.Run(!options.quiet && isatty(fileno(err)));
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  const int status = ExitStatusOf(scanner.totals());
-  reporter.Summary(scanner.totals(), {seconds, StopSignal() != 0, status});
-  return status;
+  ScanSummary summary;
+  summary.elapsedSeconds = seconds;
+  summary.interrupted = StopSignal() != 0;
+  summary.exitStatus = ExitStatusOf(scanner.totals());
+  uint64_t readAfter = 0;
+  summary.bytesReadKnown = readKnown && ProcessBytesRead(&readAfter) && readAfter >= readBefore;
+  if (summary.bytesReadKnown) summary.bytesRead = readAfter - readBefore;
+  reporter.Summary(scanner.totals(), summary);
+  return summary.exitStatus;
 }

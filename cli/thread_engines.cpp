@@ -69,3 +69,11 @@ FileCheck DetectInOpenFile(int fd) {
     return variant == VARIANT_B ? DetectOpenFileB(fd) : DetectOpenFileA(fd);
   });
 }
+
+FileCheck DetectEveryVariantInOpenFile(int fd) {
+  return {DetectOpenFileA(fd), true, DetectOpenFileB(fd)};
+}
+
+FileCheck DetectEveryVariant(const char* path) {
+  return {DetectFileA(path), true, DetectFileB(path)};
+}

@@ -13,6 +13,12 @@ ScanEngines RepairingEngines();
 // about the file is changed. Findings as DetectingEngines gives them.
 FileCheck DetectInOpenFile(int fd);
 
+// Detection of both variants, whatever the first finds: for reporting only, where every
+// variant a file carries is to be told. Through a descriptor as DetectInOpenFile, or by path
+// through the engines' own opens.
+FileCheck DetectEveryVariantInOpenFile(int fd);
+FileCheck DetectEveryVariant(const char* path);
+
 // Detection only: every file is opened read-only and nothing about it is changed. A variant
 // found gives VERDICT_CLEAN_FAILED ("infected, not repaired"), which ends the check after
 // variant A exactly as a finding of the repairing engines does.

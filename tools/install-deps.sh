@@ -7,6 +7,7 @@ packages=(
   cmake make g++ clang libclang-rt-14-dev clang-format
   googletest libbenchmark-dev
   libcli11-dev nlohmann-json3-dev
+  dpkg-dev file lintian
   g++-mingw-w64-i686 mingw-w64-i686-dev
   wine wine32:i386 fonts-wine
   xvfb xauth x11-utils x11-apps imagemagick

@@ -17,6 +17,24 @@ cmake -S . -B build/native -DCMAKE_BUILD_TYPE=Debug \
 cmake --build build/native -j "$jobs" >build/native-build.log 2>&1 || { tail -n 60 build/native-build.log; exit 1; }
 (cd build/native && ctest -j "$jobs" --output-on-failure) || status=1
 
+# Every test of tests/cli, with the scanner and the tests built with ThreadSanitizer; the
+# scanner's threads stay in one descriptor table (the sanitizer models descriptors per
+# process). A race reported goes to a file of its own and ends its process with status 66,
+# which the tests check against the status they expect; any report fails the run.
+echo "== quelder-scan under ThreadSanitizer (its threads in one descriptor table)"
+tsan=-fsanitize=thread
+cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQC_SANITIZE=OFF -DQC_FUZZ=OFF \
+  -DQC_SHARED_DESCRIPTOR_TABLE=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  "-DCMAKE_C_FLAGS=$tsan" "-DCMAKE_CXX_FLAGS=$tsan" "-DCMAKE_EXE_LINKER_FLAGS=$tsan" >/dev/null || exit 1
+cmake --build build/tsan -j "$jobs" --target quelder-scan cli_tests >build/tsan-build.log 2>&1 || { tail -n 60 build/tsan-build.log; exit 1; }
+rm -rf build/tsan/races && mkdir -p build/tsan/races
+TSAN_OPTIONS="halt_on_error=1 exitcode=66 log_path=$top/build/tsan/races/race" \
+  build/tsan/tests/cli/cli_tests --gtest_brief=1 || status=1
+if compgen -G "build/tsan/races/race*" >/dev/null; then cat build/tsan/races/race*; status=1; fi
+
+echo "== quelder-scan package (lintian, then run from the unpacked package)"
+bash tools/package.sh --check || status=1
+
 echo "== Windows build (mingw-w64 i686, tests under Wine)"
 cmake -S . -B build/win -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-i686.cmake >/dev/null || exit 1

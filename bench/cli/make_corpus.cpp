@@ -1,12 +1,16 @@
 // Makes the scanner benchmark's corpus: the real PE files of the Wine packages in nested
 // folders, small text and random files, a few large files, PE files cut short, and files
-// that start with "MZ" but are no PE image. The same bytes on every run (fixed seed).
+// that start with "MZ" but are no PE image. The same bytes on every run (fixed seed). With
+// COPIES, that many copies of the set side by side (the large files in the first only), so
+// that even the fastest configuration runs long enough to be timed.
 //
-//   qc_make_corpus OUT_DIR
+//   qc_make_corpus OUT_DIR [COPIES]
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -55,55 +59,67 @@ std::vector<uint8_t> TextBytes(std::mt19937& random, size_t length) {
   return bytes;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: qc_make_corpus OUT_DIR\n");
-    return 2;
-  }
-  const std::string root = argv[1];
+// One copy of the set below `root`; the large files only with `withLarge`.
+bool WriteSet(const std::string& root, const std::vector<std::string>& wine, bool withLarge,
+              int* written) {
   std::mt19937 random(20240229);
-  int written = 0;
   bool ok = true;
-
   std::vector<std::vector<uint8_t>> images;
-  const std::vector<std::string> wine = testfs::WinePeCorpus();
   for (size_t i = 0; i < wine.size(); ++i) {
     std::vector<uint8_t> bytes;
     if (!testfs::ReadAll(wine[i], &bytes)) continue;
     const std::string name = wine[i].substr(wine[i].find_last_of('/') + 1);
     ok = ok && Put(Nested(root, "wine", static_cast<int>(i)), name, bytes);
     if (bytes.size() < (4u << 20)) images.push_back(std::move(bytes));
-    ++written;
+    ++*written;
   }
-  for (int i = 0; i < kTextFiles; ++i, ++written) {
+  for (int i = 0; i < kTextFiles; ++i, ++*written) {
     ok = ok && Put(Nested(root, "text", i), "note" + std::to_string(i) + ".txt",
                    TextBytes(random, 100 + random() % 4000));
   }
-  for (int i = 0; i < kRandomFiles; ++i, ++written) {
+  for (int i = 0; i < kRandomFiles; ++i, ++*written) {
     ok = ok && Put(Nested(root, "random", i), "blob" + std::to_string(i) + ".bin",
                    RandomBytes(random, 1 + random() % 65536));
   }
-  for (int i = 0; i < kTruncatedFiles && !images.empty(); ++i, ++written) {
+  for (int i = 0; i < kTruncatedFiles && !images.empty(); ++i, ++*written) {
     std::vector<uint8_t> bytes = images[random() % images.size()];
     bytes.resize(std::min<size_t>(bytes.size(), 64 + random() % 8192));
     ok = ok && Put(Nested(root, "truncated", i), "cut" + std::to_string(i) + ".exe", bytes);
   }
-  for (int i = 0; i < kFalseMzFiles; ++i, ++written) {
+  for (int i = 0; i < kFalseMzFiles; ++i, ++*written) {
     std::vector<uint8_t> bytes = RandomBytes(random, 64 + random() % 16384);
     bytes[0] = 'M';
     bytes[1] = 'Z';
     ok = ok && Put(Nested(root, "mz", i), "mz" + std::to_string(i) + ".exe", bytes);
   }
-  for (int i = 0; i < kLargeFiles; ++i, ++written) {
+  for (int i = 0; withLarge && i < kLargeFiles; ++i, ++*written) {
     ok = ok && Put(root + "/large", "large" + std::to_string(i) + ".bin",
                    RandomBytes(random, kLargeFileSize));
+  }
+  return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int copies = argc == 3 ? std::atoi(argv[2]) : 1;
+  if (argc < 2 || argc > 3 || copies < 1) {
+    std::fprintf(stderr, "usage: qc_make_corpus OUT_DIR [COPIES]\n");
+    return 2;
+  }
+  const std::string root = argv[1];
+  const std::vector<std::string> wine = testfs::WinePeCorpus();
+  int written = 0;
+  bool ok = true;
+  for (int copy = 0; copy < copies && ok; ++copy) {
+    const std::string below = copies == 1 ? root : root + "/copy" + std::to_string(copy);
+    ok = WriteSet(below, wine, copy == 0, &written);
   }
   if (!ok) {
     std::fprintf(stderr, "qc_make_corpus: could not write below %s\n", root.c_str());
     return 1;
   }
-  std::printf("%d files (%zu Wine PE files) below %s\n", written, wine.size(), root.c_str());
+  std::printf("%d files (%d copies of %zu Wine PE files) below %s\n", written, copies, wine.size(),
+              root.c_str());
   return 0;
 }

@@ -19,7 +19,8 @@ namespace {
 bool IsOpen(int fd) { return fcntl(fd, F_GETFD) != -1; }
 
 TEST(DescriptorTableTest, AnotherThreadOpensBelowAndHandsTheCloseBack) {
-  if (!CDescriptorTable::SeparateTablesPossible()) GTEST_SKIP() << "no /proc here";
+  if (!CDescriptorTable::SeparateTablesPossible())
+    GTEST_SKIP() << "no tables of their own (no /proc, or a shared-table build)";
   testfs::TempDir dir;
   ASSERT_EQ(mkdir((dir.path() + "/sub").c_str(), 0755), 0);
   ASSERT_EQ(symlink("sub", (dir.path() + "/link").c_str()), 0);

@@ -51,37 +51,33 @@ class ScannerFindingsTest : public ::testing::Test {
   std::map<std::string, FileState> before_;
 };
 
-TEST_F(ScannerFindingsTest, RepairsEachFileInPlaceAndLeavesCleanFilesAlone) {
+TEST_F(ScannerFindingsTest, OneRunRepairsEveryVariantInPlaceAndLeavesCleanFilesAlone) {
   const ScanResult first = RunScanner({"-q", root_});
   EXPECT_EQ(first.status, 1) << first.out << first.err;
   EXPECT_EQ(Sorted(first.EventLines()),
             Sorted({FindingLine(Path("sub/a.exe"), kVariantA, "cleaned"),
                     FindingLine(Path("sub/deeper/b.exe"), kVariantB, "cleaned"),
                     FindingLine(Path("both.exe"), kVariantA, "cleaned"),
+                    FindingLine(Path("both.exe"), kVariantB, "cleaned"),
                     FindingLine(Path(LongRelative()), kVariantA, "cleaned")}));
   EXPECT_EQ(first.err, "");
   EXPECT_EQ(Bytes("sub/a.exe"), Sample(SampleKind::kVariantA).repaired);
   EXPECT_EQ(Bytes(LongRelative()), Sample(SampleKind::kVariantA).repaired);
   EXPECT_EQ(Bytes("sub/deeper/b.exe"), Sample(SampleKind::kVariantB).repaired);
-  // Variant A's finding ends a file's check, as in the Windows tool: variant B stays for the
-  // next run.
-  EXPECT_EQ(Bytes("both.exe"), Sample(SampleKind::kBothVariants).afterOneCheck);
+  // Variant A's repair ends one check in the per-file order; the file is checked again and
+  // loses variant B in the same run.
+  EXPECT_EQ(Bytes("both.exe"), Sample(SampleKind::kBothVariants).repaired);
   for (const char* untouched : {"clean.exe", "notes.txt"}) {
     EXPECT_TRUE(StateOf(Path(untouched)) == before_[untouched]) << untouched;
   }
 
   const ScanResult second = RunScanner({"-q", root_});
-  EXPECT_EQ(second.status, 1);
-  EXPECT_EQ(second.EventLines(),
-            std::vector<std::string>{FindingLine(Path("both.exe"), kVariantB, "cleaned")});
-  EXPECT_EQ(Bytes("both.exe"), Sample(SampleKind::kBothVariants).repaired);
-
-  const ScanResult third = RunScanner({"-q", root_});
-  EXPECT_EQ(third.status, 0);
-  EXPECT_TRUE(third.EventLines().empty()) << third.out;
+  EXPECT_EQ(second.status, 0);
+  EXPECT_TRUE(second.EventLines().empty()) << second.out;
 }
 
-TEST_F(ScannerFindingsTest, NoRepairChangesNoByteModeOrTimeStamp) {
+// Reporting only, both variants are looked for in every file.
+TEST_F(ScannerFindingsTest, NoRepairReportsEveryVariantAndChangesNoByteModeOrTimeStamp) {
   // A read-only file would lose its read-only bit to any repair attempt.
   ASSERT_EQ(chmod(Path("sub/a.exe").c_str(), 0444), 0);
   before_["sub/a.exe"] = StateOf(Path("sub/a.exe"));
@@ -92,6 +88,7 @@ TEST_F(ScannerFindingsTest, NoRepairChangesNoByteModeOrTimeStamp) {
             Sorted({FindingLine(Path("sub/a.exe"), kVariantA, "found"),
                     FindingLine(Path("sub/deeper/b.exe"), kVariantB, "found"),
                     FindingLine(Path("both.exe"), kVariantA, "found"),
+                    FindingLine(Path("both.exe"), kVariantB, "found"),
                     FindingLine(Path(LongRelative()), kVariantA, "found")}));
   for (const auto& entry : before_) {
     EXPECT_TRUE(StateOf(Path(entry.first)) == entry.second) << entry.first;
@@ -104,7 +101,7 @@ TEST_F(ScannerFindingsTest, BackupKeepsTheInfectedBytesBelowTheSamePath) {
 
   const ScanResult result = RunScanner({"-q", "--backup", backups, root_});
   EXPECT_EQ(result.status, 1) << result.out << result.err;
-  EXPECT_EQ(result.EventLines().size(), 4u) << result.out;
+  EXPECT_EQ(result.EventLines().size(), 5u) << result.out;
   for (const char* infected : {"sub/a.exe", "sub/deeper/b.exe", "both.exe"}) {
     EXPECT_EQ(StateOf(backups + "/" + infected).bytes, before_[infected].bytes) << infected;
   }

@@ -4,6 +4,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
+#include "cli/human_size.h"
 #include "tests/cli/run_scanner.h"
 #include "tests/cli/scan_tree.h"
 #include "tests/support/test_files.h"
@@ -49,6 +50,40 @@ TEST(ScannerOutputTest, JsonLinesParseAndAgreeWithTheSummary) {
   EXPECT_EQ(summary["exit_status"], 1);
   EXPECT_EQ(summary["interrupted"], false);
   EXPECT_TRUE(summary["elapsed_seconds"].is_number());
+}
+
+// The scan reads a few kilobytes of a program and two bytes of any other file, whatever
+// their sizes: the summary tells both figures apart.
+TEST(ScannerOutputTest, SummaryTellsTheSizeOfTheFilesAndWhatWasReadOfThem) {
+  testfs::TempDir dir;
+  ASSERT_TRUE(PlantTree(
+      dir.path(), {{"a.exe", SampleKind::kVariantA}, {"clean.exe", SampleKind::kCleanImage}}));
+  const std::vector<uint8_t> large(16u << 20, 'x');
+  ASSERT_TRUE(testfs::WriteAll(dir.path() + "/large.txt", large));
+  const uint64_t size = Sample(SampleKind::kVariantA).bytes.size() +
+                        Sample(SampleKind::kCleanImage).bytes.size() + large.size();
+
+  const ScanResult result = RunScanner({"--json", "--no-repair", "-q", dir.path()});
+  ASSERT_EQ(result.status, 1) << result.out;
+  const json summary = json::parse(result.Lines().back());
+  EXPECT_EQ(summary["file_bytes"], size);
+  ASSERT_TRUE(summary["bytes_read"].is_number_unsigned()) << summary;
+  EXPECT_GT(summary["bytes_read"], 0u);
+  EXPECT_LT(summary["bytes_read"], 1u << 20) << "the large file was not read through";
+
+  const ScanResult text = RunScanner({"--no-repair", "-q", dir.path()});
+  const std::vector<std::string> lines = text.Lines();
+  const auto lineStarting = [&](const std::string& start) {
+    for (const std::string& line : lines) {
+      if (line.rfind(start, 0) == 0) return line;
+    }
+    return std::string("(no line " + start + ")");
+  };
+  EXPECT_EQ(lineStarting("Size of files examined:"),
+            "Size of files examined:   " + HumanSize(size));
+  EXPECT_NE(HumanSize(size).find("MiB"), std::string::npos);
+  const std::string read = lineStarting("Read from files:");
+  EXPECT_NE(read.find("KiB"), std::string::npos) << read;
 }
 
 TEST(ScannerOutputTest, TextLineOfANameWithANewlineStaysOneLine) {

@@ -50,9 +50,9 @@ TEST(ScannerParallelTest, EightJobsGiveTheSameFindingsAndRepairsAsOne) {
   EXPECT_EQ(one.status, 1);
   EXPECT_EQ(eight.status, 1);
   EXPECT_EQ(LinesBelow(one, serial), LinesBelow(eight, parallel));
-  EXPECT_EQ(LinesBelow(eight, parallel).size(), 180u);  // A, B and both: 60 files each
+  EXPECT_EQ(LinesBelow(eight, parallel).size(), 240u);  // A, B: 60 files each; both: 60 × 2
   for (const Planted& file : files) {
-    ASSERT_EQ(StateOf(parallel + "/" + file.relative).bytes, Sample(file.kind).afterOneCheck)
+    ASSERT_EQ(StateOf(parallel + "/" + file.relative).bytes, Sample(file.kind).repaired)
         << file.relative;
   }
 }
