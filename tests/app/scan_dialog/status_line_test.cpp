@@ -64,9 +64,9 @@ TEST(ScanStatusLine, ShowsTheFilesOfALargeTreeAtAPaceAPersonCanRead) {
   std::vector<FileSpec> specs;
   for (int i = 0; i < 2400; ++i) {
     const bool image = i % 3 == 0;
-    specs.push_back({"d" + std::to_string(i % 10) + "\\f" + std::to_string(i) +
-                         (image ? ".exe" : ".txt"),
-                     image ? SampleKind::kCleanImage : SampleKind::kNotAnImage});
+    specs.push_back(
+        {"d" + std::to_string(i % 10) + "\\f" + std::to_string(i) + (image ? ".exe" : ".txt"),
+         image ? SampleKind::kCleanImage : SampleKind::kNotAnImage});
   }
   Tree tree(specs);
   ASSERT_TRUE(tree.ok());
@@ -89,14 +89,16 @@ TEST(ScanStatusLine, ShowsTheFilesOfALargeTreeAtAPaceAPersonCanRead) {
   EXPECT_EQ(kNotFound, box.text);
   EXPECT_EQ("System scan complete", box.status);
 
-  const std::vector<std::string> fixed = {"enable:1:0", "enable:3:0", "status:Scan files",
-                                          "enable:1:1", "enable:3:1", "status:System scan complete"};
+  const std::vector<std::string> fixed = {"enable:1:0",        "enable:3:0",
+                                          "status:Scan files", "enable:1:1",
+                                          "enable:3:1",        "status:System scan complete"};
   EXPECT_EQ(fixed, SplitShownPaths(log.Events(), tree.root() + "\\").others)
       << "each of the run's own texts once, in order, and no other text";
   const TimedPaths shown = PathsShown(log, tree.root() + "\\");
   EXPECT_TRUE(InWalkOrder(shown.paths, walked));
 
-  const DWORD walkMs = TimeOf(log, "status:System scan complete") - TimeOf(log, "status:Scan files");
+  const DWORD walkMs =
+      TimeOf(log, "status:System scan complete") - TimeOf(log, "status:Scan files");
   ASSERT_GT(walkMs, 10 * kStatusLineIntervalMs) << "the tree is too small for this machine";
   EXPECT_GE(shown.paths.size(), walkMs / kStatusLineIntervalMs / 4)
       << "the status line did not keep up with a walk of " << walkMs << " ms";
@@ -122,8 +124,9 @@ TEST(ScanStatusLine, AFileThatBlocksIsShownWhileItBlocks) {
   Tree tree(specs, dir);
   ASSERT_TRUE(tree.ok());
   // A reader of the FIFO waits until this writer lets go.
-  HANDLE writer = CreateFileA(fifo.c_str(), GENERIC_READ | GENERIC_WRITE,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE writer =
+      CreateFileA(fifo.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(INVALID_HANDLE_VALUE, writer);
 
   CCleanDlg dlg;
