@@ -16,9 +16,10 @@
 // Sent by the scan run's thread: enable (wParam TRUE) or disable Scan and Select Target.
 constexpr UINT WM_SCAN_BUTTONS = WM_APP + 0x51;
 
-// During a run the status line shows the file under examination at most this often: nobody
-// reads more paths than that, and under Wine every change costs more than a file's check.
-constexpr UINT kStatusLineIntervalMs = 50;
+// During a run the status line shows the file under examination at most this often: ten
+// paths a second are already more than anyone reads, and every change costs a repaint (under
+// Wine more than the check of a small file).
+constexpr UINT kStatusLineIntervalMs = 100;
 
 class CCleanDlg : public CDialog {
  public:

@@ -13,7 +13,8 @@ bool IsSurelyNoProgram(const char* path) {
   if (path == nullptr || std::strlen(path) > CVariantBEngine::kPathCapacity) return false;
   // The open of the variant B engine's detection. It shares less than the variant A engine's
   // stream, which shares writing too, so where this one opens both engines' opens would.
-  HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE file =
+      CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   uint8_t dos[kDosHeaderSize];
   DWORD got = 0;

@@ -62,8 +62,8 @@ DWORD TimeOf(ControlLog& log, const std::string& event) {
 TEST(ScanStatusLine, ShowsTheFilesOfALargeTreeAtAPaceAPersonCanRead) {
   // Programs and other files in ten folders: a walk of some seconds at the engines' speed.
   std::vector<FileSpec> specs;
-  for (int i = 0; i < 2400; ++i) {
-    const bool image = i % 3 == 0;
+  for (int i = 0; i < 3000; ++i) {
+    const bool image = i % 2 == 0;
     specs.push_back(
         {"d" + std::to_string(i % 10) + "\\f" + std::to_string(i) + (image ? ".exe" : ".txt"),
          image ? SampleKind::kCleanImage : SampleKind::kNotAnImage});
