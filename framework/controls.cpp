@@ -96,10 +96,11 @@ BOOL CToolTipCtrl::Create(CWnd* pParentWnd, DWORD dwStyle) {
 }
 
 namespace {
-// The tool description that every version of the common controls accepts.
+// The tool description that every version of the common controls accepts: the first one,
+// without the lParam that version 4.70 added (Windows 95 and NT 4.0 ship 4.00).
 TOOLINFOA MakeToolInfo(CWnd* pWnd, UINT_PTR nIDTool) {
   TOOLINFOA info = {};
-  info.cbSize = TTTOOLINFOA_V2_SIZE;
+  info.cbSize = TTTOOLINFOA_V1_SIZE;
   info.hwnd = pWnd != nullptr ? pWnd->m_hWnd : nullptr;
   info.uId = nIDTool;
   return info;

@@ -8,6 +8,17 @@
 #include "framework/win_app.h"
 
 namespace {
+// The top-level window that holds hWnd: up the chain of parents while the window is a child.
+// (GetAncestor(GA_ROOT) does the same, but Windows 95 and NT 4.0 do not have it.)
+HWND RootWindow(HWND hWnd) {
+  while ((::GetWindowLongA(hWnd, GWL_STYLE) & WS_CHILD) != 0) {
+    HWND hWndParent = ::GetParent(hWnd);
+    if (hWndParent == nullptr) break;
+    hWnd = hWndParent;
+  }
+  return hWnd;
+}
+
 BOOL WalkPreTranslateTree(HWND hWndStop, MSG* pMsg) {
   for (HWND hWnd = pMsg->hwnd; hWnd != nullptr; hWnd = ::GetParent(hWnd)) {
     CWnd* pWnd = CWnd::FromHandlePermanent(hWnd);
@@ -32,7 +43,7 @@ INT_PTR CDialog::DoModal() {
       hWndOwner = pApp->m_pMainWnd->m_hWnd;
     }
   }
-  if (hWndOwner != nullptr) hWndOwner = ::GetAncestor(hWndOwner, GA_ROOT);
+  if (hWndOwner != nullptr) hWndOwner = RootWindow(hWndOwner);
   BOOL bEnableOwner = hWndOwner != nullptr && ::IsWindowEnabled(hWndOwner);
   if (bEnableOwner) ::EnableWindow(hWndOwner, FALSE);
 

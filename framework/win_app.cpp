@@ -25,11 +25,20 @@ CString ModuleBaseName() {
 }  // namespace
 
 // Registers the list view and tooltip classes; the dialogs' templates name them.
+// InitCommonControlsEx came with version 4.70 of the common controls; Windows 95 and NT 4.0
+// ship 4.00, which has only InitCommonControls, so the newer one is looked up at run time.
 void AfxInitCommonControls() {
   static bool done = false;
   if (done) return;
+  typedef BOOL(WINAPI * PFN_INITCOMMONCONTROLSEX)(const INITCOMMONCONTROLSEX*);
+  // InitCommonControls is imported, so the library is loaded already.
+  HMODULE hComctl = ::GetModuleHandleA("comctl32.dll");
+  PFN_INITCOMMONCONTROLSEX pfnInitEx =
+      hComctl != nullptr ? reinterpret_cast<PFN_INITCOMMONCONTROLSEX>(reinterpret_cast<void*>(
+                               ::GetProcAddress(hComctl, "InitCommonControlsEx")))
+                         : nullptr;
   INITCOMMONCONTROLSEX icc = {sizeof(INITCOMMONCONTROLSEX), ICC_WIN95_CLASSES};
-  if (!::InitCommonControlsEx(&icc)) ::InitCommonControls();
+  if (pfnInitEx == nullptr || !pfnInitEx(&icc)) ::InitCommonControls();
   done = true;
 }
 

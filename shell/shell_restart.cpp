@@ -4,6 +4,7 @@
 
 #include "shell/process_list.h"
 #include "shell/shell_path.h"
+#include "shell/shell_token.h"
 
 namespace {
 
@@ -22,9 +23,21 @@ void StartFromPath(const char* path) {
   if (QuoteCommandPath(path, commandLine, sizeof commandLine)) WinExec(commandLine, SW_SHOW);
 }
 
-}  // namespace
+// The restart where the shell has rights of its own: its token is taken first, and without it
+// the shell keeps running, since its successor would otherwise get the tool's rights.
+void RestartWithToken(DWORD processId, const char* path, const char* tokenLibrary) {
+  CShellToken token(processId, tokenLibrary);
+  if (!token.Held()) return;
+  EndProcess(processId);
+  char commandLine[kProcessPathSize + 2];
+  if (QuoteCommandPath(path, commandLine, sizeof commandLine)) {
+    token.StartProcess(path, commandLine);
+  }
+}
 
-void RestartShell() {
+// tokenLibrary names the library of the token functions where the shell must keep its own
+// rights; null where it is started with WinExec.
+void RestartShellWith(const char* tokenLibrary) {
   CProcessList processes;
   char path[kProcessPathSize];
   std::memset(path, 0, sizeof path);
@@ -35,9 +48,21 @@ void RestartShell() {
     // A path that filled the whole buffer comes without its NUL, and cut short anyway.
     path[sizeof path - 1] = '\0';
     if (!IsShellPath(path)) continue;
+    if (tokenLibrary != nullptr) {
+      RestartWithToken(processId, path, tokenLibrary);
+      return;
+    }
     // A shell we may not end keeps running; a second one is started beside it all the same.
     EndProcess(processId);
     StartFromPath(path);
     return;
   }
 }
+
+}  // namespace
+
+void RestartShell() {
+  RestartShellWith(CShellToken::SystemSplitsRights() ? "advapi32.dll" : nullptr);
+}
+
+void RestartShellWithTokenFunctionsFrom(const char* libraryName) { RestartShellWith(libraryName); }

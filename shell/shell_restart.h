@@ -3,5 +3,10 @@
 #pragma once
 
 // Restarts the first shell process that the process walk delivers; does nothing when there is
-// none. Reports nothing.
+// none. Reports nothing. From Vista on the new shell gets the old one's token, not the tool's
+// rights; when that token cannot be taken, the shell is left running.
 void RestartShell();
+
+// The restart as from Vista on, whatever the system, with the token functions of libraryName
+// (the tests' stand-ins).
+void RestartShellWithTokenFunctionsFrom(const char* libraryName);

@@ -26,5 +26,8 @@ ensure_display
 (cd build/win && ctest -j "$jobs" --output-on-failure) || status=1
 tools/wine-run.sh "$top/build/win/wineprefix" --kill || true
 
+echo "== reproducible release (two builds of the shipped program at different paths)"
+bash tools/release.sh --verify || status=1
+
 if [ $status -eq 0 ]; then echo "== all tests passed"; else echo "== some tests FAILED"; fi
 exit $status

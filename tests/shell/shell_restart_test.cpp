@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/shell/fake_token_api.h"
 #include "tests/shell/process_probe.h"
 
 namespace {
@@ -114,6 +115,89 @@ TEST_F(RestartShellCopies, LeavesAProgramWhoseNameOnlyEndsInTheShellsName) {
 
   EXPECT_FALSE(WaitForEnd(lookalike.Handle(), 1000)) << "MYEXPLORER.EXE was ended";
   EXPECT_EQ(std::vector<DWORD>{lookalike.Id()}, ProcessIdsAt(m_lookalike));
+}
+
+// The restart as from Vista on, through stand-ins for the token functions that do the real
+// work and record it.
+class RestartShellWithToken : public RestartShellCopies {
+ protected:
+  void SetUp() override {
+    RestartShellCopies::SetUp();
+    // Held for the whole test, so that the record outlives the restart's own load and free.
+    m_hFake = LoadLibraryA("qc_fake_token_api.dll");
+    ASSERT_NE(nullptr, m_hFake);
+    m_pfnReset = reinterpret_cast<PFN_FAKETOKENRESET>(
+        reinterpret_cast<void*>(GetProcAddress(m_hFake, "FakeTokenReset")));
+    m_pfnRecord = reinterpret_cast<PFN_FAKETOKENRECORD>(
+        reinterpret_cast<void*>(GetProcAddress(m_hFake, "FakeTokenRecordOf")));
+    ASSERT_TRUE(m_pfnReset != nullptr && m_pfnRecord != nullptr);
+  }
+
+  void TearDown() override {
+    if (m_hFake != nullptr) FreeLibrary(m_hFake);
+    RestartShellCopies::TearDown();
+  }
+
+  void Restart(DWORD failure) {
+    m_pfnReset(failure);
+    RestartShellWithTokenFunctionsFrom("qc_fake_token_api.dll");
+  }
+
+  FakeTokenRecord Record() const {
+    FakeTokenRecord record;
+    m_pfnRecord(&record);
+    return record;
+  }
+
+  HMODULE m_hFake = nullptr;
+  PFN_FAKETOKENRESET m_pfnReset = nullptr;
+  PFN_FAKETOKENRECORD m_pfnRecord = nullptr;
+};
+
+TEST_F(RestartShellWithToken, StartsTheNewShellWithACopyOfTheOldShellsToken) {
+  CStartedProcess shell(m_shellOne);
+  ASSERT_TRUE(shell.Started());
+
+  Restart(FAKE_TOKEN_NO_FAILURE);
+
+  EXPECT_TRUE(WaitForEnd(shell.Handle(), kSettleMs)) << "the old shell still runs";
+  DWORD restarted = WaitForNewProcessAt(m_shellOne, {shell.Id()}, kSettleMs);
+  EXPECT_NE(0u, restarted) << "no new process from " << m_shellOne;
+  FakeTokenRecord record = Record();
+  EXPECT_EQ(shell.Id(), record.openedProcessId) << "the token came from another process";
+  EXPECT_TRUE(record.startedWithTheCopy) << "the new shell was not given the shell's token";
+  WCHAR expected[MAX_PATH + 1] = {};
+  MultiByteToWideChar(CP_ACP, 0, m_shellOne.c_str(), -1, expected, MAX_PATH + 1);
+  EXPECT_EQ(0, lstrcmpiW(expected, record.startedPath));
+  EXPECT_TRUE(ProcessIdsAt(m_decoy).empty()) << "the command line was split at its blank";
+}
+
+// Without the shell's own token its successor would run with the tool's rights: the shell is
+// neither ended nor started.
+TEST_F(RestartShellWithToken, LeavesTheShellRunningWhenItsTokenCannotBeTaken) {
+  for (DWORD failure : {FAKE_TOKEN_OPEN_FAILS, FAKE_TOKEN_DUPLICATE_FAILS}) {
+    SCOPED_TRACE(failure);
+    CStartedProcess shell(m_shellOne);
+    ASSERT_TRUE(shell.Started());
+
+    Restart(failure);
+
+    EXPECT_FALSE(WaitForEnd(shell.Handle(), 1000)) << "the shell was ended";
+    EXPECT_EQ(std::vector<DWORD>{shell.Id()}, ProcessIdsAt(m_shellOne)) << "a shell was started";
+    EXPECT_EQ(0u, Record().startCalls);
+  }
+}
+
+// A start that fails is not made again with the tool's own rights.
+TEST_F(RestartShellWithToken, StartsNoShellOfItsOwnWhenTheStartWithTheTokenFails) {
+  CStartedProcess shell(m_shellOne);
+  ASSERT_TRUE(shell.Started());
+
+  Restart(FAKE_TOKEN_START_FAILS);
+
+  EXPECT_TRUE(WaitForEnd(shell.Handle(), kSettleMs)) << "the old shell still runs";
+  EXPECT_EQ(0u, WaitForNewProcessAt(m_shellOne, {shell.Id()}, 2000)) << "a shell was started";
+  EXPECT_EQ(1u, Record().startCalls);
 }
 
 }  // namespace

@@ -457,10 +457,16 @@ bool ToolUser::ExitWithYes(DWORD timeoutMs, std::string* error) {
     *error = "Exit asked \"" + text + "\"";
     return false;
   }
-  HWND yes = GetDlgItem(box, IDYES);
-  if (yes == nullptr || !ClickAtCentre(yes)) {
-    *error = "could not click Yes";
-    return false;
+  // On a loaded machine a click can reach the box before it takes input; a user whose click
+  // did nothing clicks again, as long as the box is still there.
+  for (int attempt = 0; attempt < 3 && IsWindow(box) && IsWindowVisible(box); ++attempt) {
+    HWND yes = GetDlgItem(box, IDYES);
+    if (yes == nullptr || !ClickAtCentre(yes)) {
+      if (!IsWindow(box)) break;  // the last click took after all
+      *error = "could not click Yes";
+      return false;
+    }
+    WaitFor([&] { return !IsWindow(box) || !IsWindowVisible(box); }, 3000);
   }
   if (!WaitForEnd(timeoutMs)) {
     *error = "the program was still running " + std::to_string(timeoutMs) + " ms after Yes";

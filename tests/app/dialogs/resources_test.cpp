@@ -1,6 +1,6 @@
 // The resources as built: both dialog templates control by control, read from the template and
 // checked again on the windows that a plain dialog procedure makes of them; the About item's
-// text, the icon and the version resource.
+// text, the icon, the version resource, and the shipped program's application manifest.
 #include <windows.h>
 #include <commctrl.h>
 #include <gtest/gtest.h>
@@ -258,6 +258,36 @@ TEST(Resources, VersionStrings) {
   EXPECT_EQ(0x00000001u, fixed->dwFileVersionLS);
   EXPECT_EQ(0x00010000u, fixed->dwProductVersionMS);
   EXPECT_EQ(0x00000001u, fixed->dwProductVersionLS);
+}
+
+// The manifest as the system reads it: an activation context made from the shipped program's
+// manifest resource (which fails on a manifest that is not well formed), asking for an
+// administrator's rights. The text is checked too, for the namespace that XP accepts.
+TEST(Resources, ProgramManifestAsksForAnAdministrator) {
+  HMODULE program = LoadLibraryExA(QC_TOOL_EXE, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(nullptr, program) << QC_TOOL_EXE;
+  HRSRC res = FindResourceA(program, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24) /* RT_MANIFEST */);
+  ASSERT_NE(nullptr, res) << "no manifest resource";
+  std::string text(static_cast<const char*>(LockResource(LoadResource(program, res))),
+                   SizeofResource(program, res));
+  FreeLibrary(program);
+  EXPECT_NE(std::string::npos, text.find("<trustInfo xmlns=\"urn:schemas-microsoft-com:asm.v2\">"));
+  EXPECT_NE(std::string::npos, text.find("level=\"requireAdministrator\""));
+
+  ACTCTXA request = {};
+  request.cbSize = sizeof request;
+  request.dwFlags = ACTCTX_FLAG_RESOURCE_NAME_VALID;
+  request.lpSource = QC_TOOL_EXE;
+  request.lpResourceName = MAKEINTRESOURCEA(1);
+  HANDLE context = CreateActCtxA(&request);
+  ASSERT_NE(INVALID_HANDLE_VALUE, context) << "the manifest was refused: " << GetLastError();
+  ACTIVATION_CONTEXT_RUN_LEVEL_INFORMATION runLevel = {};
+  SIZE_T written = 0;
+  EXPECT_TRUE(QueryActCtxW(0, context, nullptr, RunlevelInformationInActivationContext, &runLevel,
+                           sizeof runLevel, &written));
+  EXPECT_EQ(ACTCTX_RUN_LEVEL_REQUIRE_ADMIN, runLevel.RunLevel);
+  EXPECT_FALSE(runLevel.UiAccess);
+  ReleaseActCtx(context);
 }
 
 }  // namespace
