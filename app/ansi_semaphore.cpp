@@ -21,7 +21,7 @@ HANDLE WINAPI CreateUnnamedSemaphore(LPSECURITY_ATTRIBUTES attributes, LONG init
 // The import slot that the run-time calls through, under the name the linker gives it; being
 // defined here, the linker takes no CreateSemaphoreW from kernel32.
 extern "C" {
-extern decltype(&CreateUnnamedSemaphore) const g_pfnCreateSemaphoreW __asm__(
-    "__imp__CreateSemaphoreW@16");
+extern decltype(&CreateUnnamedSemaphore)
+    const g_pfnCreateSemaphoreW __asm__("__imp__CreateSemaphoreW@16");
 decltype(&CreateUnnamedSemaphore) const g_pfnCreateSemaphoreW = &CreateUnnamedSemaphore;
 }

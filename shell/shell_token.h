@@ -33,13 +33,10 @@ class CShellToken {
   typedef BOOL(WINAPI* PFN_DUPLICATETOKENEX)(HANDLE token, DWORD access,
                                              SECURITY_ATTRIBUTES* attributes, int impersonation,
                                              int tokenType, HANDLE* newToken);
-  typedef BOOL(WINAPI* PFN_CREATEPROCESSWITHTOKENW)(HANDLE token, DWORD logonFlags,
-                                                    const WCHAR* applicationName,
-                                                    WCHAR* commandLine, DWORD creationFlags,
-                                                    void* environment,
-                                                    const WCHAR* currentDirectory,
-                                                    STARTUPINFOW* startupInfo,
-                                                    PROCESS_INFORMATION* processInformation);
+  typedef BOOL(WINAPI* PFN_CREATEPROCESSWITHTOKENW)(
+      HANDLE token, DWORD logonFlags, const WCHAR* applicationName, WCHAR* commandLine,
+      DWORD creationFlags, void* environment, const WCHAR* currentDirectory,
+      STARTUPINFOW* startupInfo, PROCESS_INFORMATION* processInformation);
 
   void TakeToken(DWORD processId);
 

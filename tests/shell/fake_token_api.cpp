@@ -19,8 +19,7 @@ HANDLE g_copy = nullptr;
 
 template <typename F>
 F Real(const char* library, const char* name) {
-  return reinterpret_cast<F>(
-      reinterpret_cast<void*>(GetProcAddress(LoadLibraryA(library), name)));
+  return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(LoadLibraryA(library), name)));
 }
 
 }  // namespace
@@ -46,8 +45,9 @@ FAKE_EXPORT BOOL WINAPI OpenProcessToken(HANDLE process, DWORD access, HANDLE* t
   return TRUE;
 }
 
-FAKE_EXPORT BOOL WINAPI DuplicateTokenEx(HANDLE token, DWORD access, SECURITY_ATTRIBUTES* attributes,
-                                 int impersonation, int tokenType, HANDLE* newToken) {
+FAKE_EXPORT BOOL WINAPI DuplicateTokenEx(HANDLE token, DWORD access,
+                                         SECURITY_ATTRIBUTES* attributes, int impersonation,
+                                         int tokenType, HANDLE* newToken) {
   if (g_failure == FAKE_TOKEN_DUPLICATE_FAILS) {
     SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;
@@ -62,9 +62,10 @@ FAKE_EXPORT BOOL WINAPI DuplicateTokenEx(HANDLE token, DWORD access, SECURITY_AT
 }
 
 FAKE_EXPORT BOOL WINAPI CreateProcessWithTokenW(HANDLE token, DWORD, const WCHAR* application,
-                                        WCHAR* commandLine, DWORD creationFlags,
-                                        void* environment, const WCHAR* directory,
-                                        STARTUPINFOW* startup, PROCESS_INFORMATION* started) {
+                                                WCHAR* commandLine, DWORD creationFlags,
+                                                void* environment, const WCHAR* directory,
+                                                STARTUPINFOW* startup,
+                                                PROCESS_INFORMATION* started) {
   ++g_record.startCalls;
   g_record.startedWithTheCopy = token != nullptr && token == g_copy;
   if (application != nullptr) {

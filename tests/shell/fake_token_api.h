@@ -15,9 +15,9 @@ enum FakeTokenFailure : DWORD {
 };
 
 struct FakeTokenRecord {
-  DWORD openedProcessId;     // the process whose token OpenProcessToken opened (0: none)
-  BOOL startedWithTheCopy;   // the start was given the token that DuplicateTokenEx made
-  DWORD startCalls;          // CreateProcessWithTokenW calls
+  DWORD openedProcessId;    // the process whose token OpenProcessToken opened (0: none)
+  BOOL startedWithTheCopy;  // the start was given the token that DuplicateTokenEx made
+  DWORD startCalls;         // CreateProcessWithTokenW calls
   WCHAR startedPath[MAX_PATH + 1];
 };
 
