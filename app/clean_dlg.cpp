@@ -20,6 +20,8 @@ BEGIN_MESSAGE_MAP(CCleanDlg, CDialog)
   ON_BN_CLICKED(IDC_SELECT_TARGET, OnSelectTarget)
   // LRESULT OnScanButtons(WPARAM wParam, LPARAM lParam)
   ON_MESSAGE(WM_SCAN_BUTTONS, OnScanButtons)
+  // void OnTimer(UINT_PTR nIDEvent)
+  ON_WM_TIMER()
 END_MESSAGE_MAP()
 
 CCleanDlg::CCleanDlg(CWnd* pParent)

@@ -6,6 +6,7 @@
 #include <atomic>
 
 #include "app/dialog_scan_view.h"
+#include "app/examined_path.h"
 #include "app/hyperlink/hyperlink.h"
 #include "framework/framework.h"
 #include "res/resource.h"
@@ -14,6 +15,11 @@
 
 // Sent by the scan run's thread: enable (wParam TRUE) or disable Scan and Select Target.
 constexpr UINT WM_SCAN_BUTTONS = WM_APP + 0x51;
+
+// During a run the status line shows the file under examination at most this often: ten
+// paths a second are already more than anyone reads, and every change costs a repaint (under
+// Wine more than the check of a small file).
+constexpr UINT kStatusLineIntervalMs = 100;
 
 class CCleanDlg : public CDialog {
  public:
@@ -54,6 +60,7 @@ class CCleanDlg : public CDialog {
   HCURSOR OnQueryDragIcon();
   void OnSelectTarget();
   LRESULT OnScanButtons(WPARAM wParam, LPARAM lParam);
+  void OnTimer(UINT_PTR nIDEvent);
 
   DECLARE_MESSAGE_MAP()
 
@@ -68,6 +75,10 @@ class CCleanDlg : public CDialog {
   // Waits, answering the run thread's messages, until the run has let go of the dialog.
   void WaitForScanToStop();
 
+  enum { IDT_STATUS_LINE = 1 };  // the timer that shows the file under examination
+
+  // Written by the run's thread for every file, shown from here by IDT_STATUS_LINE.
+  CExaminedPath m_examinedPath;
   CDialogScanView m_scanView;
   CScanRun m_scan;
   std::atomic<int> m_bScanRunning;

@@ -1,5 +1,6 @@
 // The main dialog's part of a scan run: Scan starts the run's thread, which the scan run
-// (scan/) carries out; Exit during a run waits for the thread to let go of the dialog.
+// (scan/) carries out, and a timer that shows the file under examination at a pace a person
+// can follow; Exit during a run waits for the thread to let go of the dialog.
 #include "app/clean_dlg.h"
 #include "scan/replacement_record.h"
 #include "shell/shell_restart.h"
@@ -14,7 +15,9 @@ void CCleanDlg::OnOK() {
   if (IsScanRunning()) return;
   SetScanButtons(FALSE);
   m_bScanRunning = 1;
+  SetTimer(IDT_STATUS_LINE, kStatusLineIntervalMs);
   if (AfxBeginThread(ScanThreadProc, this, THREAD_PRIORITY_NORMAL, 0, 0, nullptr) == nullptr) {
+    KillTimer(IDT_STATUS_LINE);
     m_bScanRunning = 0;
     SetScanButtons(TRUE);
   }
@@ -39,6 +42,15 @@ int CCleanDlg::ScheduleCleanAtRestart(const char* path, VirusVariant variant) {
 LRESULT CCleanDlg::OnScanButtons(WPARAM wParam, LPARAM) {
   SetScanButtons(wParam != 0 ? TRUE : FALSE);
   return 0;
+}
+
+void CCleanDlg::OnTimer(UINT_PTR nIDEvent) {
+  if (nIDEvent != IDT_STATUS_LINE) return;
+  // The run's own texts ("Scan files", "System scan complete") go to the status line at once
+  // and clear the path, so a path taken here never stands over them.
+  char path[MAX_PATH];
+  if (m_examinedPath.TakeNew(path)) m_stStatus.SetWindowText(path);
+  if (!IsScanRunning()) KillTimer(IDT_STATUS_LINE);
 }
 
 void CCleanDlg::SetScanButtons(BOOL bEnable) {

@@ -9,11 +9,15 @@ void CDialogScanView::BeginRun() {
   g_pMainDlg = &m_dlg;
 }
 
-void CDialogScanView::ShowStatus(const char* text) { m_dlg.m_stStatus.SetWindowText(text); }
+void CDialogScanView::ShowStatus(const char* text) {
+  m_dlg.m_examinedPath.Clear();
+  m_dlg.m_stStatus.SetWindowText(text);
+}
 
+// No message: the dialog's timer shows the newest path, so the run never waits for a repaint.
 void CDialogScanView::ShowFile(const char* path) {
   g_pMainDlg->m_strStatus = path;
-  g_pMainDlg->m_stStatus.SetWindowText(path);
+  g_pMainDlg->m_examinedPath.Set(path);
 }
 
 // Insert at the row index (always 0), then set the status of the row just inserted: every

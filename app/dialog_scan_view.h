@@ -1,6 +1,7 @@
 // The main dialog as the scan run sees it: the status line, the results list, the count of
 // findings, the two buttons and the closing message. Every control change is a message sent
-// to the dialog's thread, which carries it out while the run's thread waits.
+// to the dialog's thread, which carries it out while the run's thread waits; only the path of
+// each file is left for the dialog to show at its own pace (CExaminedPath).
 #pragma once
 
 #include "scan/scan_view.h"

@@ -77,6 +77,14 @@
     return TRUE;             \
   }
 
+// void OnTimer(UINT_PTR nIDEvent)   -- a timer set with CWnd::SetTimer
+#define ON_WM_TIMER()                       \
+  if (message == WM_TIMER) {                \
+    OnTimer(static_cast<UINT_PTR>(wParam)); \
+    *pResult = 0;                           \
+    return TRUE;                            \
+  }
+
 // HCURSOR OnQueryDragIcon()
 #define ON_WM_QUERYDRAGICON()                                \
   if (message == WM_QUERYDRAGICON) {                         \

@@ -87,6 +87,13 @@ class CWnd : public CCmdTarget {
   LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
   BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
 
+  // A timer of this window: WM_TIMER with nIDEvent every nElapse ms, until KillTimer or the
+  // window's end. Setting it again with the same id starts its period anew.
+  UINT_PTR SetTimer(UINT_PTR nIDEvent, UINT nElapse) {
+    return ::SetTimer(m_hWnd, nIDEvent, nElapse, nullptr);
+  }
+  BOOL KillTimer(UINT_PTR nIDEvent) { return ::KillTimer(m_hWnd, nIDEvent); }
+
   void Invalidate(BOOL bErase = TRUE) { ::InvalidateRect(m_hWnd, nullptr, bErase); }
   void InvalidateRect(LPCRECT lpRect, BOOL bErase = TRUE) {
     ::InvalidateRect(m_hWnd, lpRect, bErase);

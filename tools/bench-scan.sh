@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # The whole-run benchmark under Wine: builds the Windows build in Release, then scans a tree of
 # 3000 files (copies of the prefix's PE files and small other files) with the main dialog and,
-# in turns with it, with the same walk and engines and no dialog, and prints both figures and
-# the dialog's share of the run.
+# in turns with it, with the same walk and engines and no dialog, and walks it once more with a
+# plain loop that only opens each file and reads its PE headers; prints the figures and the
+# dialog's share of the run beyond the one without it and beyond the header walk.
 # Usage: bench-scan.sh [REPETITIONS] [--profile]   (default 8; the first, cold one is dropped)
 # --profile also runs the dialog with parts of the status line's work cut away, and the console
-# program with parts of it put back, to show what each part costs (see the two programs).
+# program with parts of it put back (and with both engines opening every file), to show what
+# each part costs (see the two programs).
 # QC_BENCH_BUILD names the build folder (default build/bench-win; its prefix is its own).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -51,7 +53,7 @@ if [ $profile -eq 1 ]; then
   for cut in deferred-paint text-only ignored; do
     bench scan_run_dialog_bench "$reps" "$cut"
   done
-  for add in sent-status painted-status painted-throttled; do
+  for add in sent-status painted-status painted-throttled two-opens; do
     bench scan_run_console_bench "$reps" "$add"
   done
 fi

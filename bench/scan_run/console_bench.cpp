@@ -1,7 +1,7 @@
 // Whole scan runs without the dialog (console_run.h), over the same tree as the dialog's, and
-// with one part of the dialog's work put back, to see what that part costs.
+// with one part of the work put back, to see what that part costs.
 // Usage: scan_run_console_bench [REPETITIONS [ADD]]  (the first repetition is dropped from the
-// summary). ADD puts back one part of the dialog's work, to see what it costs without the dialog:
+// summary). ADD puts back one part of the work, to see what it costs without the dialog:
 //   none              only counting (the default)
 //   sent-status       every status text also sent, synchronously, to a hidden static control
 //                     on a thread of its own, as the dialog's status line gets it
@@ -9,6 +9,8 @@
 //   painted-throttled the shown control, but a path is sent only when 40 ms have passed since
 //                     the last one (the other texts always): what a status line that keeps
 //                     up with the eye, not with every file, would cost
+//   two-opens         no status texts, but every file opened by both engines: no file is
+//                     settled as no program with one open of the check's own
 #include <windows.h>
 
 #include <cstdio>
@@ -89,8 +91,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string add = argc > 2 ? argv[2] : "none";
-  if (add != "none" && add != "sent-status" && add != "painted-status" &&
-      add != "painted-throttled") {
+  const bool twoOpens = add == "two-opens";
+  const bool statusSent =
+      add == "sent-status" || add == "painted-status" || add == "painted-throttled";
+  if (add != "none" && !twoOpens && !statusSent) {
     std::fprintf(stderr, "unknown addition %s\n", add.c_str());
     return 2;
   }
@@ -104,7 +108,7 @@ int main(int argc, char** argv) {
               tree.OtherFiles(), tree.Megabytes());
 
   std::unique_ptr<CStatusThread> statusThread;
-  if (add != "none") {
+  if (statusSent) {
     statusThread.reset(new CStatusThread(add != "sent-status"));
     if (statusThread->Window() == nullptr) {
       std::fprintf(stderr, "no status control\n");
@@ -118,9 +122,10 @@ int main(int argc, char** argv) {
     if (!plain.ok) return 1;
     plainWalk.push_back(plain.walk);
     plainWhole.push_back(plain.whole);
-    if (!statusThread) continue;
-    const ConsoleRunTimes added = TimeConsoleRun(tree.Path(), tree.Files(), statusThread->Window(),
-                                                 add == "painted-throttled");
+    if (add == "none") continue;
+    HWND status = statusThread ? statusThread->Window() : nullptr;
+    const ConsoleRunTimes added =
+        TimeConsoleRun(tree.Path(), tree.Files(), status, add == "painted-throttled", twoOpens);
     if (!added.ok) return 1;
     walk.push_back(added.walk);
     whole.push_back(added.whole);
@@ -129,7 +134,7 @@ int main(int argc, char** argv) {
   PrintRepetitions("console_whole", plainWhole);
   PrintSummary("console_walk", plainWalk, tree.Files());
   PrintSummary("console_whole", plainWhole, tree.Files());
-  if (statusThread) {
+  if (add != "none") {
     const std::string name = "console+" + add;
     PrintRepetitions((name + "_walk").c_str(), walk);
     PrintRepetitions((name + "_whole").c_str(), whole);

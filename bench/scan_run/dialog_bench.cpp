@@ -3,8 +3,9 @@
 // A hook on the dialog's thread sees every message the run's thread sends there, so the walk
 // is timed from "Scan files" (the shell restart is over) to the closing box disabling the
 // dialog, and the messages of a run are counted by kind. The time from the press, restart
-// included, is printed beside it. The same run with no dialog takes turns with it, and the
-// dialog's share of the time is printed at the end.
+// included, is printed beside it. The same run with no dialog, and a plain walk that opens
+// every file and reads only its headers, take turns with it; the dialog's share of the time
+// beyond each of them is printed at the end.
 // Usage: scan_run_dialog_bench [REPETITIONS [CUT]]  (the first repetition is dropped from the
 // summary). CUT takes one part of the status line's work away, to see what it costs:
 //   full            the dialog as it is (the default)
@@ -27,6 +28,7 @@
 #include "app/clean_app.h"
 #include "app/clean_dlg.h"
 #include "bench/scan_run/console_run.h"
+#include "bench/scan_run/header_walk.h"
 #include "bench/scan_run/repetitions.h"
 #include "bench/scan_run/scan_tree.h"
 #include "scan/result_rows.h"
@@ -226,18 +228,21 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no message hook\n");
     return 1;
   }
-  // The same run with no dialog (console_run.h) takes turns with the dialog's, so that both
-  // meet the same load on the machine.
-  std::vector<double> walk, whole, start, consoleWalk, consoleWhole;
+  // The same run with no dialog (console_run.h) and the plain walk that only reads headers
+  // (header_walk.h) take turns with the dialog's, so that all three meet the same load.
+  std::vector<double> walk, whole, start, consoleWalk, consoleWhole, headerWalk;
   int status = 0;
   for (int rep = 0; rep < repetitions && status == 0; ++rep) {
     const ConsoleRunTimes console = TimeConsoleRun(tree.Path(), tree.Files(), nullptr, false);
-    if (!console.ok) {
+    const headerwalk::WalkTime headers = headerwalk::TimeHeaderWalk(tree.Path(), tree.Files());
+    if (!console.ok || !headers.ok) {
+      if (!headers.ok) std::fprintf(stderr, "the header walk did not open every file\n");
       status = 1;
       break;
     }
     consoleWalk.push_back(console.walk);
     consoleWhole.push_back(console.whole);
+    headerWalk.push_back(headers.seconds);
     RunMarks marks;
     marks.boxEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     g_marks = &marks;
@@ -275,8 +280,15 @@ int main(int argc, char** argv) {
   PrintRepetitions("console_whole", consoleWhole);
   PrintSummary("console_walk", consoleWalk, tree.Files());
   PrintSummary("console_whole", consoleWhole, tree.Files());
+  PrintRepetitions("header_walk", headerWalk);
+  PrintSummary("header_walk", headerWalk, tree.Files());
   PrintShare((prefix + " walk").c_str(), walk, consoleWalk, tree.Files());
   PrintShare((prefix + " whole").c_str(), whole, consoleWhole, tree.Files());
+  // Against the floor: what the whole tool costs beyond opening every file and reading its
+  // headers.
+  PrintShare((prefix + " walk, header walk").c_str(), walk, headerWalk, tree.Files());
+  PrintShare((prefix + " whole, header walk").c_str(), whole, headerWalk, tree.Files());
+  PrintShare("console walk, header walk", consoleWalk, headerWalk, tree.Files());
   const Summary starting = Summarise(start);
   std::printf("start %s: Scan disabled to \"Scan files\" (thread start, shell restart) %.3f s\n",
               prefix.c_str(), starting.median);

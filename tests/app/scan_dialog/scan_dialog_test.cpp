@@ -27,14 +27,6 @@ namespace {
 using namespace scantest;
 using testpe::SampleKind;
 
-void SetTarget(CCleanDlg& dlg, const std::string& target) {
-  std::memset(dlg.m_szTargetPath, 0, sizeof dlg.m_szTargetPath);
-  std::strncpy(dlg.m_szTargetPath, target.c_str(), sizeof dlg.m_szTargetPath - 1);
-}
-
-// Scan made available as Select Target does, without the browser.
-void EnableScan(HWND main) { EnableWindow(Button(main, IDOK), TRUE); }
-
 // The delayed moves that the prefix carries out at its next start: a locked file's cleaning
 // records some, which must not outlive the test whose files they name.
 class PendingMovesKept {
@@ -124,18 +116,20 @@ std::vector<ScanCase> Cases() {
 struct Expected {
   std::vector<Row> rows;  // from the top
   int found = 0;
-  std::vector<std::string> events;  // the control log from the press of Scan on
+  // The control log from the press of Scan on, but for the paths of the status line.
+  std::vector<std::string> events = {"enable:1:0", "enable:3:0", "status:Scan files",
+                                     "enable:1:1", "enable:3:1", "status:System scan complete"};
+  std::vector<std::string> paths;  // every file, in the walk's order
 };
 
 Expected ExpectedRun(const Tree& tree, const std::string& entryBase) {
   std::vector<std::string> order;
   ListingOrder(tree.root(), "", &order);
   Expected e;
-  e.events = {"enable:1:0", "enable:3:0", "status:Scan files"};
   std::vector<Row> added;
   for (const std::string& name : order) {
     const std::string path = entryBase + "\\" + name;
-    e.events.push_back("status:" + path);
+    e.paths.push_back(path);
     const PlantedFile* file = tree.Find(name);
     if (file == nullptr) continue;
     for (const std::string& status : StatusesAdded(file->plan)) {
@@ -143,20 +137,19 @@ Expected ExpectedRun(const Tree& tree, const std::string& entryBase) {
       e.found += status.rfind("infected ", 0) == 0 ? 1 : 0;
     }
   }
-  e.events.insert(e.events.end(), {"enable:1:1", "enable:3:1", "status:System scan complete"});
   e.rows.assign(added.rbegin(), added.rend());
   return e;
 }
 
 // The status-line paths of a run, without the repaired copies of locked files, which the
 // walk may or may not meet in the listing (they are clean by then).
-std::vector<std::string> WithoutCopies(std::vector<std::string> events) {
-  events.erase(std::remove_if(events.begin(), events.end(),
-                              [](const std::string& e) {
-                                return e.size() > 4 && e.compare(e.size() - 4, 4, ".tmp") == 0;
-                              }),
-               events.end());
-  return events;
+std::vector<std::string> WithoutCopies(std::vector<std::string> paths) {
+  paths.erase(std::remove_if(paths.begin(), paths.end(),
+                             [](const std::string& p) {
+                               return p.size() > 4 && p.compare(p.size() - 4, 4, ".tmp") == 0;
+                             }),
+              paths.end());
+  return paths;
 }
 
 TEST(ScanDialog, ScansPlantedTrees) {
@@ -205,8 +198,12 @@ TEST(ScanDialog, ScansPlantedTrees) {
     EXPECT_TRUE(box.buttonsEnabled) << "Scan and Select Target come back before the box";
     EXPECT_EQ("System scan complete", box.status);
     EXPECT_TRUE(readyAfter);
-    // Disabled from the press of Scan, through the walk, until just before the end.
-    EXPECT_EQ(expected.events, WithoutCopies(log.Events()));
+    // Disabled from the press of Scan, through the walk, until just before the end; in
+    // between, the status line shows files of the tree as the walk meets them (not every one:
+    // a run this short may show none).
+    const ShownPaths shown = SplitShownPaths(log.Events(), entryBase + "\\");
+    EXPECT_EQ(expected.events, shown.others);
+    EXPECT_TRUE(InWalkOrder(WithoutCopies(shown.paths), expected.paths));
     EXPECT_STREQ(entryBase.c_str(), dlg.m_szTargetPath) << "one trailing backslash removed";
 
     tree.LetGo();  // a file held with no sharing cannot be read back otherwise

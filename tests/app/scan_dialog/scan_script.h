@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <tlhelp32.h>
 
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -219,9 +220,17 @@ class ControlLog {
     LeaveCriticalSection(&lock_);
     return copy;
   }
+  // When each event of Events() came (GetTickCount).
+  std::vector<DWORD> Times() {
+    EnterCriticalSection(&lock_);
+    std::vector<DWORD> copy = times_;
+    LeaveCriticalSection(&lock_);
+    return copy;
+  }
   void Clear() {
     EnterCriticalSection(&lock_);
     events_.clear();
+    times_.clear();
     LeaveCriticalSection(&lock_);
   }
   size_t Count(const std::string& event) {
@@ -250,6 +259,7 @@ class ControlLog {
     }
     EnterCriticalSection(&lock_);
     events_.push_back(event);
+    times_.push_back(GetTickCount());
     LeaveCriticalSection(&lock_);
   }
 
@@ -258,7 +268,43 @@ class ControlLog {
   HHOOK hook_ = nullptr;
   CRITICAL_SECTION lock_;
   std::vector<std::string> events_;
+  std::vector<DWORD> times_;
 };
+
+// A control log split in two: the status line's paths below `base` (without "status:"), and
+// every other event, in order.
+struct ShownPaths {
+  std::vector<std::string> paths;
+  std::vector<std::string> others;
+};
+
+inline ShownPaths SplitShownPaths(const std::vector<std::string>& events, const std::string& base) {
+  const std::string prefix = "status:" + base;
+  ShownPaths split;
+  for (const std::string& e : events) {
+    if (e.compare(0, prefix.size(), prefix) == 0) {
+      split.paths.push_back(e.substr(7));
+    } else {
+      split.others.push_back(e);
+    }
+  }
+  return split;
+}
+
+// True when every path shown is one of `walked`, in the walk's order, none twice.
+inline bool InWalkOrder(const std::vector<std::string>& shown,
+                        const std::vector<std::string>& walked) {
+  size_t next = 0;
+  for (const std::string& path : shown) {
+    while (next < walked.size() && walked[next] != path) ++next;
+    if (next == walked.size()) {
+      ADD_FAILURE() << path << " shown out of the walk's order, or not in the tree";
+      return false;
+    }
+    ++next;
+  }
+  return true;
+}
 
 using Row = std::pair<std::string, std::string>;  // path, status
 
@@ -317,6 +363,15 @@ inline ClosingBox AnswerClosingBox(HWND main, DWORD timeoutMs) {
   WaitUntil([&] { return IsGone(box); }, 5000);
   return seen;
 }
+
+// The target as Select Target sets it, without the browser.
+inline void SetTarget(CCleanDlg& dlg, const std::string& target) {
+  std::memset(dlg.m_szTargetPath, 0, sizeof dlg.m_szTargetPath);
+  std::strncpy(dlg.m_szTargetPath, target.c_str(), sizeof dlg.m_szTargetPath - 1);
+}
+
+// Scan made available as Select Target does, without the browser.
+inline void EnableScan(HWND main) { EnableWindow(Button(main, IDOK), TRUE); }
 
 // Leaves the dialog with Exit and Yes.
 inline void Leave(HWND main) {

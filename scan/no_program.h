@@ -1,0 +1,9 @@
+// A file that is no program, settled with one open instead of one for each engine.
+#pragma once
+
+// True when `path` can be opened and read as the variant B engine opens it (read-only,
+// sharing only reading) and holds no DOS header that either engine would take: fewer than 64
+// bytes, or a first word that is neither "MZ" nor "ZM". Both engines then find nothing, so
+// both verdicts are "not infected". False in every other case, including a failed open or
+// read: the engines then examine the file and give their own verdicts.
+bool IsSurelyNoProgram(const char* path);
