@@ -10,7 +10,9 @@
 #include "cli/backup_copy.h"
 #include "cli/repair_rounds.h"
 #include "cli/thread_engines.h"
+#include "engines/common/pe_format.h"
 #include "scan/file_check.h"
+#include "scan/no_program.h"
 
 namespace {
 
@@ -48,12 +50,12 @@ class COpenFile {
 // of them. Such a file, most of a volume, is settled with the bytes this open reads, without
 // the engines' two more opens. A read that fails leaves the question to the engines.
 bool CannotBeAProgram(int fd, const struct stat& st) {
-  if (st.st_size < 64) return true;
-  unsigned char magic[2];
-  if (pread(fd, magic, sizeof magic, 0) != static_cast<ssize_t>(sizeof magic)) return false;
-  const bool mz = magic[0] == 'M' && magic[1] == 'Z';
-  const bool zm = magic[0] == 'Z' && magic[1] == 'M';
-  return !mz && !zm;
+  uint8_t start[kDosHeaderSize];
+  const size_t wanted = st.st_size < static_cast<off_t>(sizeof start)
+                            ? static_cast<size_t>(st.st_size)
+                            : sizeof start;
+  if (pread(fd, start, wanted, 0) != static_cast<ssize_t>(wanted)) return false;
+  return StartsNoProgram(start, wanted);
 }
 
 }  // namespace

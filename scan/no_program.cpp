@@ -8,6 +8,13 @@
 #include "engines/variant_b/variant_b_engine.h"
 #include "platform/win32_api.h"
 
+bool StartsNoProgram(const uint8_t* start, size_t count) {
+  // Both engines read the whole DOS header first and give up on a short one.
+  if (count < kDosHeaderSize) return true;
+  const uint16_t magic = le16(start);
+  return magic != IMAGE_DOS_SIGNATURE && magic != kDosSignatureSwapped;
+}
+
 bool IsSurelyNoProgram(const char* path) {
   // A path the variant B engine refuses is "unable to read file" to it, whatever the file.
   if (path == nullptr || std::strlen(path) > CVariantBEngine::kPathCapacity) return false;
@@ -20,9 +27,5 @@ bool IsSurelyNoProgram(const char* path) {
   DWORD got = 0;
   const bool read = ReadFile(file, dos, sizeof dos, &got, nullptr) != FALSE;
   CloseHandle(file);
-  if (!read) return false;
-  // Both engines read the whole DOS header first and give up on a short one.
-  if (got < sizeof dos) return true;
-  const uint16_t magic = le16(dos);
-  return magic != IMAGE_DOS_SIGNATURE && magic != kDosSignatureSwapped;
+  return read && StartsNoProgram(dos, got);
 }
