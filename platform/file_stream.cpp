@@ -1,6 +1,7 @@
 #include "platform/file_stream.h"
 
 #ifdef _WIN32
+#include <io.h>
 #include <share.h>
 
 FILE* OpenFileStream(const char* path, bool forWriting) {
@@ -9,11 +10,20 @@ FILE* OpenFileStream(const char* path, bool forWriting) {
   return forWriting ? _fsopen(path, "r+b", _SH_DENYWR) : std::fopen(path, "rb");
 }
 
+bool FlushStreamToDisk(FILE* stream) {
+  // _commit asks the system to write the file's data to the disk (FlushFileBuffers).
+  return std::fflush(stream) == 0 && _commit(_fileno(stream)) == 0;
+}
+
 #else
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/native/file_operation_log.h"
+#include "platform/native/logged_stream.h"
+#include "platform/native/win32_files.h"
 
 FILE* OpenFileStream(const char* path, bool forWriting) {
   if (path == nullptr) return nullptr;
@@ -31,8 +41,18 @@ FILE* OpenFileStream(const char* path, bool forWriting) {
     close(fd);
     return nullptr;
   }
-  FILE* stream = fdopen(fd, forWriting ? "r+b" : "rb");
+  // A test that logs file operations sees the writes of the stream as they reach the file.
+  FILE* stream = forWriting && InstalledFileOperationLog() != nullptr
+                     ? OpenLoggedStream(fd, st)
+                     : fdopen(fd, forWriting ? "r+b" : "rb");
   if (stream == nullptr) close(fd);
   return stream;
+}
+
+bool FlushStreamToDisk(FILE* stream) {
+  if (std::fflush(stream) != 0) return false;
+  int fd = fileno(stream);
+  if (fd < 0) fd = LoggedStreamDescriptor(stream);
+  return fd >= 0 && FlushFileBuffers(HandleFromFd(fd)) != FALSE;
 }
 #endif

@@ -10,3 +10,8 @@
 // "rb" when forWriting is false, "r+b" when it is true; null when the file cannot be opened
 // so (missing, not a regular file, read-only, or held by another process).
 FILE* OpenFileStream(const char* path, bool forWriting);
+
+// Writes the stream's buffer to its file and the file's data to the disk: the run-time's
+// flush and then the system's (_commit on Windows, fdatasync on Linux). False when either
+// failed: what was written may then not be on the disk.
+bool FlushStreamToDisk(FILE* stream);

@@ -23,28 +23,55 @@ struct MoveCall {
 };
 std::vector<MoveCall> g_moves;
 BOOL g_moveResult = TRUE;
+std::vector<std::string> g_calls;  // "move", "flush", in order
+bool g_flushResult = true;
 
 BOOL WINAPI FakeMoveFileEx(LPCSTR existing, LPCSTR target, DWORD flags) {
   g_moves.push_back(
       {existing != nullptr ? existing : "(null)", target != nullptr ? target : "(null)", flags});
+  g_calls.push_back("move");
   return g_moveResult;
 }
 
+bool FakeFlush() {
+  g_calls.push_back("flush");
+  return g_flushResult;
+}
+
 // One delayed move of the copy over the file, or nothing: a delayed deletion of the file on
-// its own would leave no program at the next start if the move were then refused.
-TEST(DelayedMoveRecord, OneDelayedMoveOfTheCopyOverTheFile) {
-  for (const BOOL result : {TRUE, FALSE}) {
+// its own would leave no program at the next start if the move were then refused. The move
+// counts once the registry that holds it is on the disk.
+TEST(DelayedMoveRecord, OneDelayedMoveOfTheCopyOverTheFileThenItsFlush) {
+  // Columns: the move's result, the flush's, the record's, the calls made.
+  const struct {
+    BOOL move;
+    bool flush;
+    bool recorded;
+    std::vector<std::string> calls;
+  } cases[] = {
+      {TRUE, true, true, {"move", "flush"}},
+      {TRUE, false, false, {"move", "flush"}},
+      {FALSE, true, false, {"move"}},
+  };
+  for (const auto& c : cases) {
     g_moves.clear();
-    g_moveResult = result;
-    CDelayedMoveRecord record(FakeMoveFileEx);
-    EXPECT_EQ(record.Record("C:\\app\\prog.exe", "C:\\app\\prog.exe.tmp"), result != FALSE);
-    ASSERT_EQ(g_moves.size(), 1u) << "move result " << result;
+    g_calls.clear();
+    g_moveResult = c.move;
+    g_flushResult = c.flush;
+    CDelayedMoveRecord record(FakeMoveFileEx, FakeFlush);
+    EXPECT_EQ(record.Record("C:\\app\\prog.exe", "C:\\app\\prog.exe.tmp"), c.recorded)
+        << "move " << c.move << ", flush " << c.flush;
+    EXPECT_EQ(g_calls, c.calls) << "move " << c.move << ", flush " << c.flush;
+    ASSERT_EQ(g_moves.size(), 1u);
     EXPECT_EQ(g_moves[0].existing, "C:\\app\\prog.exe.tmp");
     EXPECT_EQ(g_moves[0].target, "C:\\app\\prog.exe");
     EXPECT_EQ(g_moves[0].flags,
               static_cast<DWORD>(MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING));
   }
 }
+
+// The key of the delayed moves opens and its hive is written out.
+TEST(DelayedMoveRecord, TheRegistryOfTheDelayedMovesIsFlushed) { EXPECT_TRUE(FlushDelayedMoves()); }
 
 TEST(NewReplacementRecord, OneRecorderPerFamilyAndNoneElsewhere) {
   std::unique_ptr<CReplacementRecord> win9x(NewReplacementRecord(PLATFORM_WIN9X));
@@ -108,6 +135,11 @@ TEST_F(WininitRecord, EachReplacementIsALineOfShortNames) {
   ASSERT_TRUE(record.Record(first.c_str(), (first + ".tmp").c_str()));
   ASSERT_TRUE(record.Record(second.c_str(), (second + ".tmp").c_str()));
 
+  // The lines are in the file itself, not only in the system's cache of it.
+  std::vector<uint8_t> raw;
+  ASSERT_TRUE(testfs::ReadAll(ini_, &raw));
+  const std::string written(raw.begin(), raw.end());
+
   // Columns: the file, its copy.
   for (const std::string& p : {first, second}) {
     const std::string key = Short(p);
@@ -116,6 +148,7 @@ TEST_F(WininitRecord, EachReplacementIsALineOfShortNames) {
     EXPECT_NE(key, p);
     EXPECT_EQ(Line(key), value) << p;
     EXPECT_EQ(Line(p), "(none)") << "the long name is not a key";
+    EXPECT_NE(written.find(key + "=" + value), std::string::npos) << written;
   }
 }
 
