@@ -32,8 +32,8 @@ ssize_t Write(void* cookie, const char* buffer, size_t size) {
   LoggedFile* file = static_cast<LoggedFile*>(cookie);
   size_t done = 0;
   while (done < size) {
-    const ssize_t put = pwrite(file->fd, buffer + done, size - done,
-                               file->position + static_cast<off64_t>(done));
+    const ssize_t put =
+        pwrite(file->fd, buffer + done, size - done, file->position + static_cast<off64_t>(done));
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) break;
     done += static_cast<size_t>(put);

@@ -32,14 +32,16 @@ const char* FileShapeName(FileShape shape) {
 }
 
 CShapes::CShapes(const RepairChain& chain) : m_chain(chain) {
-  for (const std::vector<uint8_t>& step : chain.steps) m_entryCode.push_back(EntryCode(chain, step));
+  for (const std::vector<uint8_t>& step : chain.steps)
+    m_entryCode.push_back(EntryCode(chain, step));
   const std::vector<uint8_t>& found = chain.steps.front();
   m_changedBy.assign(found.size(), 0);
   for (size_t k = chain.steps.size(); k-- > 1;) {
     const uint8_t* before = chain.steps[k - 1].data();
     const uint8_t* after = chain.steps[k].data();
     for (size_t i = 0; i < found.size(); ++i) {
-      if (before[i] != after[i] && !InEntryWindow(chain, i)) m_changedBy[i] = static_cast<uint8_t>(k);
+      if (before[i] != after[i] && !InEntryWindow(chain, i))
+        m_changedBy[i] = static_cast<uint8_t>(k);
     }
   }
 }

@@ -30,8 +30,8 @@ enum class NameRule {
 };
 
 struct Disk {
-  std::map<std::string, std::vector<uint8_t>> files;  // the files that can be reached
-  std::set<std::string> folders;                      // folders the log made that are there
+  std::map<std::string, std::vector<uint8_t>> files;      // the files that can be reached
+  std::set<std::string> folders;                          // folders the log made that are there
   std::set<std::pair<std::string, std::string>> records;  // (file, the copy to replace it)
   bool operator==(const Disk& other) const {
     return files == other.files && folders == other.folders && records == other.records;

@@ -118,14 +118,13 @@ TEST(RefusedFlush, DeferredCleaningIsUnableToCleanAndLeavesNoCopy) {
 
     // A record that reaches the disk after all names the copy whole or not at all.
     const crash::Disk before{{{path, chain.steps[0]}}, {}, {}};
-    crash::ForEachCrashState(before, log, crash::NameRule::kWithFile,
-                             [&](const crash::CrashState& state) {
-                               if (state.disk.records.empty()) return;
-                               const auto made = state.disk.files.find(copy);
-                               EXPECT_TRUE(made == state.disk.files.end() ||
-                                           made->second == chain.steps.back())
-                                   << crash::Describe(log, state);
-                             });
+    crash::ForEachCrashState(
+        before, log, crash::NameRule::kWithFile, [&](const crash::CrashState& state) {
+          if (state.disk.records.empty()) return;
+          const auto made = state.disk.files.find(copy);
+          EXPECT_TRUE(made == state.disk.files.end() || made->second == chain.steps.back())
+              << crash::Describe(log, state);
+        });
   }
 }
 
@@ -144,8 +143,8 @@ TEST(RefusedFlush, ScannerBacksUpWholeOrRepairsNothing) {
     {
       crashlog::CLogging logging;
       logging.log.failFlush = refused;
-      outcome = crash::RunScanner(folder.path(), path, backups.path(),
-                                  crashlog::LoggedBackupCalls());
+      outcome =
+          crash::RunScanner(folder.path(), path, backups.path(), crashlog::LoggedBackupCalls());
     }
     ASSERT_EQ(outcome.findings.size(), 1u) << "flush " << refused;
     EXPECT_EQ(outcome.findings[0].status, FINDING_UNABLE_TO_CLEAN) << "flush " << refused;

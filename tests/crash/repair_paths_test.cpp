@@ -56,7 +56,8 @@ struct Verdict {
 void Print(const std::string& path, const Verdict& v) {
   std::printf("[crash states] %-44s %7zu states at %3zu crash points: %zu bad", path.c_str(),
               v.count.states, v.count.crashPoints, v.bad.Count());
-  if (v.torn != 0) std::printf(", %zu torn entry (%zu repaired by a second scan)", v.torn, v.tornRecovered);
+  if (v.torn != 0)
+    std::printf(", %zu torn entry (%zu repaired by a second scan)", v.torn, v.tornRecovered);
   std::printf("\n");
 }
 
@@ -160,8 +161,8 @@ TEST(CrashStates, ToolInPlace) {
 
     Verdict verdict;
     CFileJudge judge(chain, crash::ScanAgainWithTool);
-    verdict.count = crash::ForEachCrashState(
-        before, log, NameRule::kWithFile, [&](const CrashState& state) {
+    verdict.count =
+        crash::ForEachCrashState(before, log, NameRule::kWithFile, [&](const CrashState& state) {
           const std::vector<uint8_t>& bytes = state.disk.files.at(path);
           auto described = [&] { return crash::Describe(log, state); };
           if (state.issued > reported && bytes != repaired) {
@@ -179,12 +180,13 @@ TEST(CrashStates, ToolInPlace) {
 TEST(CrashStates, ToolDeferred) {
   const std::vector<RepairChain> chains = {crash::VariantAChain(), crash::VariantBChain(),
                                            crash::BothVariantsChain()};
-  for (const short platform : {static_cast<short>(PLATFORM_WIN9X), static_cast<short>(PLATFORM_NT)}) {
+  for (const short platform :
+       {static_cast<short>(PLATFORM_WIN9X), static_cast<short>(PLATFORM_NT)}) {
     for (const RepairChain& chain : chains) {
       // Columns: whether a stale copy of an earlier run stands under the copy's name.
       for (const bool stale : {false, true}) {
-        const std::string name = std::string(platform == PLATFORM_NT ? "NT" : "95/98/Me") +
-                                 ", " + chain.name + (stale ? ", over a stale copy" : "");
+        const std::string name = std::string(platform == PLATFORM_NT ? "NT" : "95/98/Me") + ", " +
+                                 chain.name + (stale ? ", over a stale copy" : "");
         CFolder folder;
         const std::string path = folder.File("prog.exe");
         const std::string copy = path + ".tmp";
@@ -251,9 +253,8 @@ TEST(CrashStates, Scanner) {
       std::vector<FileOperation> log;
       {
         crashlog::CLogging logging;
-        const FileOutcome outcome = crash::RunScanner(folder.path(), path,
-                                               withBackup ? backups.path() : "",
-                                               crashlog::LoggedBackupCalls());
+        const FileOutcome outcome = crash::RunScanner(
+            folder.path(), path, withBackup ? backups.path() : "", crashlog::LoggedBackupCalls());
         // The scanner's lines follow the examination.
         for (const FileFinding& finding : outcome.findings) {
           ASSERT_EQ(finding.status, FINDING_CLEANED) << name;

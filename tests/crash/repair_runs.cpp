@@ -53,8 +53,8 @@ void RunTool(const std::string& folder, short platform) {
 bool ScanAgainWithTool(const std::string& path) {
   for (int scan = 0; scan < 4; ++scan) {
     const FileCheck check = CheckFile(path.c_str(), RealEngines());
-    const bool repaired = check.verdictA == VERDICT_CLEANED ||
-                          (check.examinedB && check.verdictB == VERDICT_CLEANED);
+    const bool repaired =
+        check.verdictA == VERDICT_CLEANED || (check.examinedB && check.verdictB == VERDICT_CLEANED);
     if (!repaired) {
       return check.verdictA == VERDICT_NOT_INFECTED && check.verdictB == VERDICT_NOT_INFECTED;
     }
