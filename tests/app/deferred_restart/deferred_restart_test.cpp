@@ -26,9 +26,9 @@
 
 namespace {
 
+using restarttest::ExpectRecorded;
 using restarttest::PendingMoves;
-using restarttest::ShortPath;
-using restarttest::SystemPath;
+using restarttest::RemoveTree;
 using restarttest::WininitRenames;
 using testpe::SampleKind;
 using Row = std::pair<std::string, std::string>;  // path, status; lists read from the top
@@ -103,26 +103,6 @@ std::vector<std::string> ExpectedStatuses(SampleKind kind, bool cleaned) {
 }
 
 int ExpectedFindings(SampleKind kind) { return kind == SampleKind::kBothVariants ? 2 : 1; }
-
-void RemoveTree(const std::string& dir) {
-  WIN32_FIND_DATAA entry;
-  HANDLE search = FindFirstFileA((dir + "\\*").c_str(), &entry);
-  if (search != INVALID_HANDLE_VALUE) {
-    do {
-      const std::string name = entry.cFileName;
-      if (name == "." || name == "..") continue;
-      const std::string full = dir + "\\" + name;
-      SetFileAttributesA(full.c_str(), FILE_ATTRIBUTE_NORMAL);
-      if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        RemoveTree(full);
-      } else {
-        DeleteFileA(full.c_str());
-      }
-    } while (FindNextFileA(search, &entry));
-    FindClose(search);
-  }
-  RemoveDirectoryA(dir.c_str());
-}
 
 // --- Driving one scan ---
 
@@ -252,49 +232,6 @@ TEST(Prepare, FamilyAndNothingLeftFromEarlierRuns) {
 class BeforeRestart : public ::testing::TestWithParam<RestartCase> {};
 class AfterRestart : public ::testing::TestWithParam<RestartCase> {};
 
-// Checks that the run recorded exactly one replacement of `path` by `copy`, or nothing at all
-// about either. On the NT family the file may be deleted before its copy is moved onto its
-// name, but never after, and never moved elsewhere: the next start must not lose it.
-void ExpectRecorded(const std::string& path, const std::string& copy, bool recorded) {
-  if (REPORTED_PLATFORM == PLATFORM_NT) {
-    int copyMoves = 0;
-    for (const restarttest::PendingMove& move : PendingMoves()) {
-      SCOPED_TRACE(move.first + " -> " + move.second);
-      const bool fromPath = SameName(move.first, SystemPath(path));
-      const bool fromCopy = SameName(move.first, SystemPath(copy));
-      const bool ontoPath =
-          SameName(move.second, SystemPath(path)) || SameName(move.second, "!" + SystemPath(path));
-      if (!recorded) {
-        EXPECT_FALSE(fromPath || fromCopy || ontoPath) << "nothing recorded about the file";
-        continue;
-      }
-      if (fromPath) {
-        EXPECT_TRUE(move.second.empty()) << "the file is never moved elsewhere";
-        EXPECT_EQ(0, copyMoves) << "a deletion after the copy took its place";
-      }
-      if (fromCopy) {
-        ++copyMoves;
-        EXPECT_TRUE(ontoPath) << "the copy goes onto the file's name";
-      }
-    }
-    if (recorded) {
-      EXPECT_EQ(1, copyMoves) << "one delayed move of the copy onto the file";
-    }
-    return;
-  }
-  const std::string shortPath = ShortPath(path);
-  ASSERT_FALSE(shortPath.empty());
-  int lines = 0;
-  for (const auto& rename : WininitRenames()) {
-    if (!SameName(rename.first, shortPath)) continue;
-    ++lines;
-    if (recorded) {
-      EXPECT_TRUE(SameName(rename.second, ShortPath(copy))) << rename.second;
-    }
-  }
-  EXPECT_EQ(recorded ? 1 : 0, lines) << "[rename] lines with the key " << shortPath;
-}
-
 TEST_P(BeforeRestart, ScanLeavesTheFileAndRecordsItsRepairedCopy) {
   const RestartCase& c = GetParam();
   ASSERT_EQ(REPORTED_PLATFORM, RunningPlatformFamily());
@@ -336,7 +273,7 @@ TEST_P(BeforeRestart, ScanLeavesTheFileAndRecordsItsRepairedCopy) {
     } else {
       EXPECT_FALSE(testfs::Exists(copy)) << "no copy is left when nothing was recorded";
     }
-    ExpectRecorded(path, copy, c.cleaned());
+    ExpectRecorded(path, copy, c.cleaned(), REPORTED_PLATFORM);
   }
   EXPECT_EQ(rowCount, outcome.rows.size()) << "no other rows";
   EXPECT_EQ(findings, outcome.findings);
