@@ -31,15 +31,16 @@ const CLI::Validator kExistingDirectory(
     [](std::string& path) {
       const DWORD attributes = AttributesOf(path);
       if (attributes == INVALID_FILE_ATTRIBUTES) return "Directory does not exist: " + path;
-      if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return "Directory is actually a file: " + path;
+      if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+        return "Directory is actually a file: " + path;
       return std::string();
     },
     "");
 const CLI::Validator kOneJob(
     [](std::string& jobs) {
-      return jobs == "1" ? std::string()
-                         : "the Windows scanner examines one file at a time; only 1 is taken, not " +
-                               jobs;
+      return jobs == "1"
+                 ? std::string()
+                 : "the Windows scanner examines one file at a time; only 1 is taken, not " + jobs;
     },
     "");
 #else

@@ -24,7 +24,7 @@ enum ParseOutcome {
 };
 
 // Parses the command line into *options: the same options on every platform, where they
-// mean something there; Windows adds --all-drives and --restart-shell. `message` receives the help or version text, or
-// the reason the arguments were refused. Never throws.
+// mean something there; Windows adds --all-drives and --restart-shell. `message` receives the help
+// or version text, or the reason the arguments were refused. Never throws.
 ParseOutcome ParseScanOptions(int argc, const char* const* argv, ScanOptions* options,
                               std::string* message);

@@ -19,7 +19,8 @@ bool Flush(const std::string& target) {
   const DWORD attributes = GetFileAttributesA(target.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return false;
   const bool readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
-  if (readOnly && !SetFileAttributesA(target.c_str(), attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY)))
+  if (readOnly && !SetFileAttributesA(target.c_str(),
+                                      attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY)))
     return false;
   HANDLE file = CreateFileA(target.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   bool flushed = file != INVALID_HANDLE_VALUE && FlushFileBuffers(file);

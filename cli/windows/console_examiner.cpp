@@ -80,7 +80,8 @@ void CleanAtStartup(const std::string& path, const FileCheck& last, const Consol
   for (int i = 0; i < count; ++i) {
     // Each variant adds its outcome row, then its variant row.
     const size_t row = static_cast<size_t>(2 * i);
-    const bool scheduled = row < rows.statuses.size() && rows.statuses[row] == kStatusCleanAtStartup;
+    const bool scheduled =
+        row < rows.statuses.size() && rows.statuses[row] == kStatusCleanAtStartup;
     for (auto it = outcome->findings.rbegin(); it != outcome->findings.rend(); ++it) {
       if (it->variant != locked[i]) continue;
       if (scheduled) it->status = FINDING_CLEAN_AT_STARTUP;

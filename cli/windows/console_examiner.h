@@ -10,7 +10,7 @@
 
 struct ConsoleSettings {
   bool repair = true;
-  std::string backupDir;                  // empty: no backups
+  std::string backupDir;                 // empty: no backups
   CReplacementRecord* record = nullptr;  // null: no replacement can be recorded
 };
 

@@ -96,8 +96,8 @@ TEST(Prepare, NothingLeftFromEarlierRuns) {
   if (REPORTED_PLATFORM == PLATFORM_WIN9X) {
     HKEY app = nullptr;
     ASSERT_EQ(ERROR_SUCCESS,
-              RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Wine\\AppDefaults\\quelder-scan.exe",
-                              0, nullptr, 0, KEY_SET_VALUE, nullptr, &app, nullptr));
+              RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Wine\\AppDefaults\\quelder-scan.exe", 0,
+                              nullptr, 0, KEY_SET_VALUE, nullptr, &app, nullptr));
     const char version[] = "win98";
     RegSetValueExA(app, "Version", 0, REG_SZ, reinterpret_cast<const BYTE*>(version),
                    sizeof version);

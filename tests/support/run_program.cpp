@@ -37,8 +37,8 @@ bool RunAndCapture(const std::string& program, std::string* output, unsigned lon
   SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
 
   PROCESS_INFORMATION pi = {};
-  const bool started = StartWithHandles(program, arguments, GetStdHandle(STD_INPUT_HANDLE), writeEnd,
-                                        &pi.hProcess, &pi.hThread);
+  const bool started = StartWithHandles(program, arguments, GetStdHandle(STD_INPUT_HANDLE),
+                                        writeEnd, &pi.hProcess, &pi.hThread);
   CloseHandle(writeEnd);
   if (!started) {
     CloseHandle(readEnd);

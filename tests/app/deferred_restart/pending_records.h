@@ -36,7 +36,6 @@ void RemoveTree(const std::string& dir);
 // about either, with the records of `platform` (PLATFORM_NT or PLATFORM_WIN9X). On the NT
 // family the file may be deleted before its copy is moved onto its name, but never after, and
 // never moved elsewhere: the next start must not lose it.
-void ExpectRecorded(const std::string& path, const std::string& copy, bool recorded,
-                    int platform);
+void ExpectRecorded(const std::string& path, const std::string& copy, bool recorded, int platform);
 
 }  // namespace restarttest
