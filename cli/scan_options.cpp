@@ -1,7 +1,10 @@
 #include "cli/scan_options.h"
 
+#include "cli/exit_status.h"
+
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cstdio>
 #include <exception>
 
 #ifdef _WIN32
@@ -153,4 +156,21 @@ ParseOutcome ParseScanOptions(int argc, const char* const* argv, ScanOptions* op
   }
   options->repair = !noRepair;
   return PARSE_RUN;
+}
+
+bool ParseOrAnswer(int argc, const char* const* argv, ScanOptions* options, int* status) {
+  std::string message;
+  switch (ParseScanOptions(argc, argv, options, &message)) {
+    case PARSE_DONE:
+      std::fputs(message.c_str(), stdout);
+      *status = EXIT_NOTHING_FOUND;
+      return false;
+    case PARSE_BAD_ARGUMENTS:
+      std::fputs(message.c_str(), stderr);
+      *status = EXIT_ERROR;
+      return false;
+    case PARSE_RUN:
+      break;
+  }
+  return true;
 }

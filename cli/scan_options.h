@@ -28,3 +28,8 @@ enum ParseOutcome {
 // or version text, or the reason the arguments were refused. Never throws.
 ParseOutcome ParseScanOptions(int argc, const char* const* argv, ScanOptions* options,
                               std::string* message);
+
+// ParseScanOptions, and the answer of a line that asks for no scan: the help or the version
+// on standard output (exit status 0), the reason of a refusal on standard error (2). True
+// when the scan is to run; otherwise *status is the process's exit status.
+bool ParseOrAnswer(int argc, const char* const* argv, ScanOptions* options, int* status);

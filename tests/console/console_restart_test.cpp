@@ -84,14 +84,7 @@ std::string BuildFolder() {
 TEST(Prepare, NothingLeftFromEarlierRuns) {
   ASSERT_EQ(REPORTED_PLATFORM, RunningPlatformFamily());
   restarttest::RemoveTree(kRoot);
-  const std::string wininit = restarttest::WininitPath();
-  DeleteFileA(wininit.c_str());
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Control\\Session Manager", 0,
-                    KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
-    RegDeleteValueA(key, "PendingFileRenameOperations");
-    RegCloseKey(key);
-  }
+  restarttest::ClearPendingRecords();
   // The scanner is a program of its own: the prefix reports the family to it as well.
   if (REPORTED_PLATFORM == PLATFORM_WIN9X) {
     HKEY app = nullptr;

@@ -215,15 +215,7 @@ TEST(Prepare, FamilyAndNothingLeftFromEarlierRuns) {
   ASSERT_EQ(REPORTED_PLATFORM, RunningPlatformFamily())
       << "the family the prefix reports to this program";
   RemoveTree(kRoot);
-  const std::string wininit = restarttest::WininitPath();
-  RemoveDirectoryA(wininit.c_str());  // an earlier run may have stopped while it was a folder
-  DeleteFileA(wininit.c_str());
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Control\\Session Manager", 0,
-                    KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
-    RegDeleteValueA(key, "PendingFileRenameOperations");
-    RegCloseKey(key);
-  }
+  restarttest::ClearPendingRecords();
   EXPECT_TRUE(PendingMoves().empty());
   EXPECT_TRUE(WininitRenames().empty());
   EXPECT_TRUE(CreateDirectoryA(kRoot, nullptr));

@@ -17,6 +17,18 @@ bool SameName(const std::string& a, const std::string& b) {
 
 }  // namespace
 
+void ClearPendingRecords() {
+  const std::string wininit = WininitPath();
+  RemoveDirectoryA(wininit.c_str());  // an earlier run may have stopped while it was a folder
+  DeleteFileA(wininit.c_str());
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Control\\Session Manager", 0,
+                    KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
+    RegDeleteValueA(key, "PendingFileRenameOperations");
+    RegCloseKey(key);
+  }
+}
+
 void RemoveTree(const std::string& dir) {
   WIN32_FIND_DATAA entry;
   HANDLE search = FindFirstFileA((dir + "\\*").c_str(), &entry);

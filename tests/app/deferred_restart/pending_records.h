@@ -29,6 +29,9 @@ std::vector<std::pair<std::string, std::string>> WininitRenames();
 // The short (8.3) form of an existing path; empty when the system has none.
 std::string ShortPath(const std::string& path);
 
+// Removes wininit.ini and every delayed move: what an earlier run left is never carried out.
+void ClearPendingRecords();
+
 // Removes a folder and everything below it, whatever the attributes.
 void RemoveTree(const std::string& dir);
 
