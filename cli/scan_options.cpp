@@ -1,11 +1,11 @@
 #include "cli/scan_options.h"
 
-#include "cli/exit_status.h"
-
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+
+#include "cli/exit_status.h"
 
 #ifdef _WIN32
 #include <windows.h>

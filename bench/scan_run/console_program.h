@@ -27,8 +27,8 @@ inline double SummaryField(const std::string& output, const char* name) {
 }
 
 // Not ok when the program failed or did not examine `files` files.
-inline ConsoleProgramTimes TimeConsoleProgram(const std::string& scanner,
-                                              const std::string& target, int files) {
+inline ConsoleProgramTimes TimeConsoleProgram(const std::string& scanner, const std::string& target,
+                                              int files) {
   ConsoleProgramTimes times;
   std::string output;
   unsigned long status = 99;

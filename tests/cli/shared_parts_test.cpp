@@ -27,8 +27,8 @@ TEST(ExitStatus, AnErrorWinsOverARestartNeededAndThatOverAFinding) {
     totals.failed = static_cast<uint64_t>(c.failed);
     totals.unreadable = static_cast<uint64_t>(c.unreadable);
     EXPECT_EQ(c.status, ExitStatusOf(totals, c.signal))
-        << c.found << " found, " << c.deferred << " at the next start, " << c.failed
-        << " failed, " << c.unreadable << " unreadable, signal " << c.signal;
+        << c.found << " found, " << c.deferred << " at the next start, " << c.failed << " failed, "
+        << c.unreadable << " unreadable, signal " << c.signal;
   }
 }
 
@@ -62,11 +62,11 @@ TEST(Utf8FromUtf16, EncodesEveryPlaneAndReplacesLoneSurrogates) {
   } cases[] = {
       {{}, ""},
       {{'C', ':', '\\', 'a'}, "C:\\a"},
-      {{0x00E9}, "\xC3\xA9"},                        // é, two bytes
-      {{0x20AC}, "\xE2\x82\xAC"},                    // €, three bytes
-      {{0xD83D, 0xDE00}, "\xF0\x9F\x98\x80"},        // a pair, four bytes
-      {{0xD83D}, "\xEF\xBF\xBD"},                    // a high surrogate alone
-      {{0xDE00, 'x'}, "\xEF\xBF\xBDx"},              // a low one alone
+      {{0x00E9}, "\xC3\xA9"},                  // é, two bytes
+      {{0x20AC}, "\xE2\x82\xAC"},              // €, three bytes
+      {{0xD83D, 0xDE00}, "\xF0\x9F\x98\x80"},  // a pair, four bytes
+      {{0xD83D}, "\xEF\xBF\xBD"},              // a high surrogate alone
+      {{0xDE00, 'x'}, "\xEF\xBF\xBDx"},        // a low one alone
       {{0xD83D, 0xD83D, 0xDE00}, "\xEF\xBF\xBD\xF0\x9F\x98\x80"},
       {{0x007F, 0x0080, 0x07FF, 0x0800, 0xFFFF}, "\x7F\xC2\x80\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF"},
   };

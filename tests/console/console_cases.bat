@@ -33,6 +33,9 @@ rem 0: nothing found.
 call :status clean 0
 call :line clean.txt "----- quelder-scan summary -----"
 call :line clean.txt "Files examined:           2"
+rem No progress line where standard error is no console.
+find "files/s" "%out%\clean.err" >nul
+if not errorlevel 1 call :fail clean "a progress line in a redirected standard error"
 
 rem 1: found and reported, then found and cleaned; afterwards nothing is found.
 "%scan%" --no-repair "%root%\found" >"%out%\found-report.txt" 2>"%out%\found-report.err"
