@@ -19,6 +19,9 @@ call :line bad-option.err "quelder-scan: "
 "%scan%" --jobs 4 "%root%\found" >"%out%\bad-jobs.txt" 2>"%out%\bad-jobs.err"
 call :status bad-jobs 2
 call :line bad-jobs.err "one file at a time"
+"%scan%" -x "%root%\found" >"%out%\bad-x.txt" 2>"%out%\bad-x.err"
+call :status bad-x 2
+call :line bad-x.err "is refused on Windows"
 "%scan%" --no-repair >"%out%\no-operand.txt" 2>"%out%\no-operand.err"
 call :status no-operand 2
 call :line no-operand.err "quelder-scan: no PATH given"
