@@ -148,7 +148,7 @@ class RecordingView final : public CScanView {
   std::string closing;
 };
 
-BOOL WINAPI RefuseMove(LPCSTR, LPCSTR, DWORD) {
+BOOL WINAPI RefuseMove(LPCWSTR, LPCWSTR, DWORD) {
   SetLastError(ERROR_ACCESS_DENIED);
   return FALSE;
 }
