@@ -229,7 +229,7 @@ TEST_F(WalkLinkTree, LinksAreNotEnteredSoEachFileIsMetOnceAndNothingOutside) {
   std::sort(events.begin(), events.end());
   const std::string sub = Join(tree_, "sub");
   std::vector<std::string> expected = {
-      "file:" + Join(tree_, "a.exe"), "file:" + Join(sub, "b.exe"), "file:" + Join(sub, "c.txt"),
+      "file:" + Join(tree_, "a.exe"), "file:" + Join(sub, "b.exe"),  "file:" + Join(sub, "c.txt"),
       "link:" + Join(tree_, "out"),   "link:" + Join(tree_, "self"), "link:" + Join(sub, "loop"),
   };
   std::sort(expected.begin(), expected.end());

@@ -26,8 +26,8 @@ std::vector<MoveCall> g_moves;
 BOOL g_moveResult = TRUE;
 
 BOOL WINAPI FakeMoveFileEx(LPCWSTR existing, LPCWSTR target, DWORD flags) {
-  g_moves.push_back({existing != nullptr ? existing : L"(null)",
-                     target != nullptr ? target : L"(null)", flags});
+  g_moves.push_back(
+      {existing != nullptr ? existing : L"(null)", target != nullptr ? target : L"(null)", flags});
   return g_moveResult;
 }
 
@@ -75,7 +75,8 @@ TEST(DelayedMoveRecord, TheCopyTakesTheFilesOwnLongName) {
   WCHAR shortWide[MAX_PATH];
   ASSERT_GT(GetShortPathNameW(file.c_str(), shortWide, MAX_PATH), 0u);
   char shortPath[MAX_PATH];
-  ASSERT_GT(WideCharToMultiByte(CP_ACP, 0, shortWide, -1, shortPath, MAX_PATH, nullptr, nullptr), 0);
+  ASSERT_GT(WideCharToMultiByte(CP_ACP, 0, shortWide, -1, shortPath, MAX_PATH, nullptr, nullptr),
+            0);
   ASSERT_EQ(std::strchr(shortPath, '?'), nullptr) << shortPath;
   g_moves.clear();
   g_moveResult = TRUE;
