@@ -1,8 +1,10 @@
 #include "scan/directory_walk.h"
 
 #include <cstring>
+#include <set>
 #include <string>
 
+#include "platform/folder_identity.h"
 #include "platform/win32_api.h"
 
 namespace {
@@ -15,8 +17,7 @@ bool IsDotOrDotDot(const char* name) {
 // junction, a symbolic link, a mounted volume), or whose tag the system left unset (Wine sets
 // none). Entered, such a folder can lead back above itself, without end, or into a folder
 // the walk also reaches by its own name. Other reparse points (a folder whose files are kept
-// elsewhere until opened) are folders of their own. Folders of the same volume have one
-// parent each, so with no link entered no folder is walked twice.
+// elsewhere until opened) are folders of their own.
 bool StandsForAnotherFolder(const WIN32_FIND_DATAA& entry) {
   if ((entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return false;
   constexpr DWORD kNameSurrogate = 0x20000000;
@@ -71,9 +72,23 @@ std::string PathToHandOn(const std::string& folder, const WIN32_FIND_DATAA& entr
   return "";
 }
 
-}  // namespace
+// One walk: what every level shares.
+struct Walk {
+  const std::atomic<int>& stop;
+  CWalkVisitor& visitor;
+  // The folders entered so far, where the system can tell which folder a path names: links
+  // that show as plain folders (a share whose server follows its own links, a folder mounted
+  // twice) would otherwise lead into a folder again, and without end.
+  std::set<FolderIdentity> entered;
 
-void WalkDirectory(char* path, const std::atomic<int>& stop, CWalkVisitor& visitor) {
+  // False when the folder is known to have been entered already.
+  bool FirstEntry(const char* folder) {
+    FolderIdentity identity;
+    return !IdentifyFolder(folder, &identity) || entered.insert(identity).second;
+  }
+};
+
+void WalkFolder(char* path, Walk& walk) {
   // A drive root "C:\" becomes "C:", so that entries read "C:\name".
   const size_t length = std::strlen(path);
   if (length > 0 && path[length - 1] == kPathSeparator) path[length - 1] = '\0';
@@ -87,23 +102,25 @@ void WalkDirectory(char* path, const std::atomic<int>& stop, CWalkVisitor& visit
 
   CShortFolder shortFolder(folder);
   bool listed = true;
-  while (listed && stop.load() == 0) {
+  while (listed && walk.stop.load() == 0) {
     const bool directory = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     if (directory && IsDotOrDotDot(entry.cFileName)) {
       // the folder itself and its parent: passed over (a linked target's "." is a link too)
     } else if (directory && StandsForAnotherFolder(entry)) {
-      visitor.OnLinkSkipped((folder + kPathSeparator + entry.cFileName).c_str());
+      walk.visitor.OnLinkSkipped((folder + kPathSeparator + entry.cFileName).c_str());
     } else {
       const std::string handOn = PathToHandOn(folder, entry, shortFolder);
       if (handOn.empty()) {
-        visitor.OnPathTooLong((folder + kPathSeparator + entry.cFileName).c_str());
+        walk.visitor.OnPathTooLong((folder + kPathSeparator + entry.cFileName).c_str());
       } else {
         char copy[kWalkPathSize];
         std::memcpy(copy, handOn.c_str(), handOn.size() + 1);
-        if (directory) {
-          WalkDirectory(copy, stop, visitor);
+        if (!directory) {
+          walk.visitor.OnFile(copy);
+        } else if (walk.FirstEntry(copy)) {
+          WalkFolder(copy, walk);
         } else {
-          visitor.OnFile(copy);
+          walk.visitor.OnLinkSkipped(copy);
         }
       }
     }
@@ -111,4 +128,12 @@ void WalkDirectory(char* path, const std::atomic<int>& stop, CWalkVisitor& visit
     listed = FindNextFileA(search, &entry) != FALSE;
   }
   FindClose(search);
+}
+
+}  // namespace
+
+void WalkDirectory(char* path, const std::atomic<int>& stop, CWalkVisitor& visitor) {
+  Walk walk = {stop, visitor, {}};
+  walk.FirstEntry(path);
+  WalkFolder(path, walk);
 }

@@ -24,7 +24,8 @@ class CWalkVisitor {
   // folder: not examined (a directory is not entered). `path` is the whole path.
   virtual void OnPathTooLong(const char* path) = 0;
   // A folder that stands for another one (a junction, a symbolic link, a volume mounted in a
-  // folder): not entered. `path` is its full path.
+  // folder), or that the walk has entered already by another way: not entered. `path` is its
+  // full path.
   virtual void OnLinkSkipped(const char* path) = 0;
 
  protected:

@@ -232,6 +232,10 @@ TEST_F(WalkLinkTree, LinksAreNotEnteredSoEachFileIsMetOnceAndNothingOutside) {
       "file:" + Join(tree_, "a.exe"), "file:" + Join(sub, "b.exe"),  "file:" + Join(sub, "c.txt"),
       "link:" + Join(tree_, "out"),   "link:" + Join(tree_, "self"), "link:" + Join(sub, "loop"),
   };
+  // The tree mounted again inside itself, where the fixture could mount it: entered once.
+  const std::string again = Join(sub, "again");
+  if (GetFileAttributesA(Join(again, "a.exe").c_str()) != INVALID_FILE_ATTRIBUTES)
+    expected.push_back("link:" + again);
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(events, expected);
 }
