@@ -14,8 +14,8 @@ bool IdentifyFolder(const char* path, FolderIdentity* identity) {
   CloseHandle(folder);
   if (!known) return false;
   identity->volume = information.dwVolumeSerialNumber;
-  identity->index = (static_cast<uint64_t>(information.nFileIndexHigh) << 32) |
-                    information.nFileIndexLow;
+  identity->index =
+      (static_cast<uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
   return true;
 }
 
