@@ -105,7 +105,8 @@ ParseOutcome ParseScanOptions(int argc, const char* const* argv, ScanOptions* op
     app.add_flag("-q,--quiet", options->quiet, "No progress line on standard error");
 #ifdef _WIN32
     app.add_flag("-x,--one-file-system", options->oneFileSystem,
-                 "Refused here: the walk enters every folder below PATH, a mounted volume too");
+                 "Stay on the file system of each PATH (the walk never enters a link or a "
+                 "mounted folder, so it always does)");
     app.add_option("-j,--jobs", options->jobs,
                    "Files examined in parallel: only 1 here, one file at a time")
         ->type_name("N")
@@ -147,15 +148,6 @@ ParseOutcome ParseScanOptions(int argc, const char* const* argv, ScanOptions* op
         "for more information.\n";
     return PARSE_BAD_ARGUMENTS;
   }
-#ifdef _WIN32
-  if (options->oneFileSystem) {
-    *message =
-        "quelder-scan: --one-file-system is refused on Windows: the walk enters every folder "
-        "below PATH, a volume mounted in a folder too, so it could not keep to one file "
-        "system\n";
-    return PARSE_BAD_ARGUMENTS;
-  }
-#endif
   if (noRepair && !options->backupDir.empty()) {
     *message =
         "quelder-scan: --backup copies files before a repair; --no-repair repairs "

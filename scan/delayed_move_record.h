@@ -6,11 +6,11 @@
 
 class CDelayedMoveRecord : public CReplacementRecord {
  public:
-  using MoveFileExFn = BOOL(WINAPI*)(LPCSTR existing, LPCSTR target, DWORD flags);
-  // Tests give a MoveFileExA that fails.
-  explicit CDelayedMoveRecord(MoveFileExFn moveFileEx = ::MoveFileExA) : m_moveFileEx(moveFileEx) {}
+  using MoveFileExWFn = BOOL(WINAPI*)(LPCWSTR existing, LPCWSTR target, DWORD flags);
+  // The system's MoveFileExW, looked up at run time; tests give one that fails or records.
+  explicit CDelayedMoveRecord(MoveFileExWFn moveFileEx = nullptr);
   bool Record(const char* path, const char* copy) override;
 
  private:
-  MoveFileExFn m_moveFileEx;
+  MoveFileExWFn m_moveFileEx;
 };

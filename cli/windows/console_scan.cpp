@@ -134,6 +134,11 @@ class CConsoleScan : private CWalkVisitor {
     ReportOutcome(file, ExamineConsoleFile(file, relative, m_settings), &m_totals, m_reporter);
   }
 
+  void OnLinkSkipped(const char* path) override {
+    ++m_totals.skipped;
+    m_reporter->Skipped(path, kSkippedFolderLink);
+  }
+
   void OnPathTooLong(const char* path) override {
     // Not examined, as the dialog's row "unable to read file" says.
     ++m_totals.unreadable;

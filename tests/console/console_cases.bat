@@ -19,9 +19,6 @@ call :line bad-option.err "quelder-scan: "
 "%scan%" --jobs 4 "%root%\found" >"%out%\bad-jobs.txt" 2>"%out%\bad-jobs.err"
 call :status bad-jobs 2
 call :line bad-jobs.err "one file at a time"
-"%scan%" -x "%root%\found" >"%out%\bad-x.txt" 2>"%out%\bad-x.err"
-call :status bad-x 2
-call :line bad-x.err "is refused on Windows"
 "%scan%" --no-repair >"%out%\no-operand.txt" 2>"%out%\no-operand.err"
 call :status no-operand 2
 call :line no-operand.err "quelder-scan: no PATH given"
@@ -47,7 +44,7 @@ call :line found-report.txt "%root%\found\variant A.exe: Win32.Quelder.A@mm foun
 call :line found-report.txt "%root%\found\variant B.exe: Win32.Quelder.B@mm found"
 call :line found-report.txt "%root%\found\both variants.exe: Win32.Quelder.A@mm found"
 call :line found-report.txt "%root%\found\both variants.exe: Win32.Quelder.B@mm found"
-"%scan%" --no-repair --json "%root%\found" >"%out%\found-json.txt" 2>"%out%\found-json.err"
+"%scan%" -x --no-repair --json "%root%\found" >"%out%\found-json.txt" 2>"%out%\found-json.err"
 call :status found-json 1
 "%check%" "%out%\found-json.txt" 1
 if errorlevel 1 call :fail found-json "the JSON lines"

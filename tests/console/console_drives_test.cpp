@@ -1,5 +1,6 @@
 // --all-drives in a prefix whose only drives are C: and D: (all_drives.sh makes it): every
-// fixed drive is an operand, nothing else is, and PATH may be left out.
+// fixed drive is an operand, nothing else is, and PATH may be left out; a link is reported
+// and not entered, so nothing is examined twice and no loop holds the walk.
 #include <windows.h>
 #include <gtest/gtest.h>
 
@@ -58,6 +59,8 @@ TEST(AllDrives, EveryFixedDriveIsScannedAndNothingElse) {
                                     "--all-drives --no-repair --json --quiet"));
   EXPECT_EQ(1u, status) << output;
   std::set<std::string> found;
+  int findings = 0;
+  std::set<std::string> links;
   std::set<char> drives;
   std::istringstream lines(output);
   std::string line;
@@ -70,9 +73,16 @@ TEST(AllDrives, EveryFixedDriveIsScannedAndNothingElse) {
     if (!object.contains("path")) continue;
     const std::string path = object["path"];
     drives.insert(path.empty() ? '?' : path[0]);
-    if (object["type"] == "finding") found.insert(path);
+    if (object["type"] == "finding") {
+      found.insert(path);
+      ++findings;
+    }
+    if (object["type"] == "skipped" && object["reason"] == "link") links.insert(path);
   }
   EXPECT_EQ((std::set<std::string>{planted[0], planted[1]}), found);
+  EXPECT_EQ(2, findings) << "each file once: no link entered";
+  EXPECT_EQ(1u, links.count("C:\\qclink")) << output;
+  EXPECT_EQ(1u, links.count("C:\\qcdrives\\up")) << output;
   EXPECT_EQ((std::set<char>{'C', 'D'}), drives) << "every path on C: or D:";
   ASSERT_TRUE(summary.is_object()) << output;
   EXPECT_GT(summary["files"].get<int>(), 2) << "all of C: was walked";

@@ -49,7 +49,8 @@ void RemoveTree(const std::string& dir) {
   RemoveDirectoryA(dir.c_str());
 }
 
-void ExpectRecorded(const std::string& path, const std::string& copy, bool recorded, int platform) {
+void ExpectRecorded(const std::string& path, const std::string& copy, bool recorded,
+                    int platform) {
   if (platform == PLATFORM_NT) {
     int copyMoves = 0;
     for (const PendingMove& move : PendingMoves()) {
@@ -89,37 +90,52 @@ void ExpectRecorded(const std::string& path, const std::string& copy, bool recor
   EXPECT_EQ(recorded ? 1 : 0, lines) << "[rename] lines with the key " << shortPath;
 }
 
-std::vector<PendingMove> PendingMoves() {
-  std::vector<PendingMove> moves;
+
+std::vector<PendingMoveW> PendingMovesW() {
+  std::vector<PendingMoveW> moves;
   HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Control\\Session Manager", 0,
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"System\\CurrentControlSet\\Control\\Session Manager", 0,
                     KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
     return moves;
   DWORD type = 0;
   DWORD size = 0;
-  std::vector<char> data;
-  if (RegQueryValueExA(key, "PendingFileRenameOperations", nullptr, &type, nullptr, &size) ==
+  std::vector<WCHAR> data;
+  if (RegQueryValueExW(key, L"PendingFileRenameOperations", nullptr, &type, nullptr, &size) ==
           ERROR_SUCCESS &&
       type == REG_MULTI_SZ && size > 0) {
-    data.resize(size);
-    if (RegQueryValueExA(key, "PendingFileRenameOperations", nullptr, &type,
+    data.resize(size / sizeof(WCHAR) + 1);
+    if (RegQueryValueExW(key, L"PendingFileRenameOperations", nullptr, &type,
                          reinterpret_cast<BYTE*>(data.data()), &size) != ERROR_SUCCESS)
-      data.clear();
-    data.resize(size);
+      size = 0;
+    data.resize(size / sizeof(WCHAR));
   }
   RegCloseKey(key);
 
   // Split by the size, not by the first empty string: a deletion's destination is empty.
-  std::vector<std::string> strings;
+  std::vector<std::wstring> strings;
   size_t start = 0;
   for (size_t i = 0; i < data.size(); ++i) {
-    if (data[i] != '\0') continue;
+    if (data[i] != L'\0') continue;
     strings.emplace_back(data.data() + start, i - start);
     start = i + 1;
   }
   // The list's own terminator (and any padding) is no operation.
   while (strings.size() % 2 != 0 && !strings.empty() && strings.back().empty()) strings.pop_back();
   for (size_t i = 0; i + 1 < strings.size(); i += 2) moves.emplace_back(strings[i], strings[i + 1]);
+  return moves;
+}
+
+std::vector<PendingMove> PendingMoves() {
+  auto narrow = [](const std::wstring& wide) {
+    std::string text(wide.size() * 2 + 1, '\0');
+    const int n = WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, &text[0],
+                                      static_cast<int>(text.size()), nullptr, nullptr);
+    text.resize(n > 0 ? static_cast<size_t>(n - 1) : 0);
+    return text;
+  };
+  std::vector<PendingMove> moves;
+  for (const PendingMoveW& move : PendingMovesW())
+    moves.emplace_back(narrow(move.first), narrow(move.second));
   return moves;
 }
 

@@ -15,6 +15,9 @@ using PendingMove = std::pair<std::string, std::string>;
 
 // Every delayed operation of PendingFileRenameOperations, in order; empty when none.
 std::vector<PendingMove> PendingMoves();
+// The same in the system's own wide form, which also spells names the code page cannot.
+using PendingMoveW = std::pair<std::wstring, std::wstring>;
+std::vector<PendingMoveW> PendingMovesW();
 
 // The system's own form of a path in PendingFileRenameOperations.
 std::string SystemPath(const std::string& path);
