@@ -49,8 +49,7 @@ void RemoveTree(const std::string& dir) {
   RemoveDirectoryA(dir.c_str());
 }
 
-void ExpectRecorded(const std::string& path, const std::string& copy, bool recorded,
-                    int platform) {
+void ExpectRecorded(const std::string& path, const std::string& copy, bool recorded, int platform) {
   if (platform == PLATFORM_NT) {
     int copyMoves = 0;
     for (const PendingMove& move : PendingMoves()) {
@@ -89,7 +88,6 @@ void ExpectRecorded(const std::string& path, const std::string& copy, bool recor
   }
   EXPECT_EQ(recorded ? 1 : 0, lines) << "[rename] lines with the key " << shortPath;
 }
-
 
 std::vector<PendingMoveW> PendingMovesW() {
   std::vector<PendingMoveW> moves;
