@@ -1,12 +1,33 @@
 #include "platform/file_stream.h"
 
 #ifdef _WIN32
+#include <fcntl.h>
 #include <share.h>
 
 FILE* OpenFileStream(const char* path, bool forWriting) {
   if (path == nullptr) return nullptr;
   // Others may go on reading a file under repair, but not write it.
   return forWriting ? _fsopen(path, "r+b", _SH_DENYWR) : std::fopen(path, "rb");
+}
+
+FILE* OpenSharedReadStream(const char* path, HANDLE* handle) {
+  if (path == nullptr) return nullptr;
+  HANDLE file =
+      CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return nullptr;
+  // From here the run-time owns the handle: closing the stream closes it.
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_RDONLY);
+  if (fd == -1) {
+    CloseHandle(file);
+    return nullptr;
+  }
+  FILE* stream = _fdopen(fd, "rb");
+  if (stream == nullptr) {
+    _close(fd);
+    return nullptr;
+  }
+  *handle = file;
+  return stream;
 }
 
 #else
@@ -33,6 +54,21 @@ FILE* OpenFileStream(const char* path, bool forWriting) {
   }
   FILE* stream = fdopen(fd, forWriting ? "r+b" : "rb");
   if (stream == nullptr) close(fd);
+  return stream;
+}
+
+FILE* OpenSharedReadStream(const char* path, HANDLE* handle) {
+  if (path == nullptr) return nullptr;
+  // Through the Win32 layer, so that its share modes hold as for the engines' own opens.
+  HANDLE file =
+      CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return nullptr;
+  FILE* stream = fdopen(static_cast<int>(reinterpret_cast<intptr_t>(file)), "rb");
+  if (stream == nullptr) {
+    CloseHandle(file);
+    return nullptr;
+  }
+  *handle = file;
   return stream;
 }
 #endif

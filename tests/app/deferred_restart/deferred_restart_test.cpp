@@ -257,15 +257,7 @@ TEST(Prepare, FamilyAndNothingLeftFromEarlierRuns) {
   ASSERT_EQ(REPORTED_PLATFORM, RunningPlatformFamily())
       << "the family the prefix reports to this program";
   RemoveTree(Wide(kRoot));
-  const std::string wininit = restarttest::WininitPath();
-  RemoveDirectoryA(wininit.c_str());  // an earlier run may have stopped while it was a folder
-  DeleteFileA(wininit.c_str());
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Control\\Session Manager", 0,
-                    KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
-    RegDeleteValueA(key, "PendingFileRenameOperations");
-    RegCloseKey(key);
-  }
+  restarttest::ClearPendingRecords();
   EXPECT_TRUE(PendingMoves().empty());
   EXPECT_TRUE(WininitRenames().empty());
   EXPECT_TRUE(CreateDirectoryA(kRoot, nullptr));
@@ -273,49 +265,6 @@ TEST(Prepare, FamilyAndNothingLeftFromEarlierRuns) {
 
 class BeforeRestart : public ::testing::TestWithParam<RestartCase> {};
 class AfterRestart : public ::testing::TestWithParam<RestartCase> {};
-
-// Checks that the run recorded exactly one replacement of `path` by `copy`, or nothing at all
-// about either. On the NT family the file may be deleted before its copy is moved onto its
-// name, but never after, and never moved elsewhere: the next start must not lose it.
-void ExpectRecorded(const std::string& path, const std::string& copy, bool recorded) {
-  if (REPORTED_PLATFORM == PLATFORM_NT) {
-    int copyMoves = 0;
-    for (const restarttest::PendingMove& move : PendingMoves()) {
-      SCOPED_TRACE(move.first + " -> " + move.second);
-      const bool fromPath = SameName(move.first, SystemPath(path));
-      const bool fromCopy = SameName(move.first, SystemPath(copy));
-      const bool ontoPath =
-          SameName(move.second, SystemPath(path)) || SameName(move.second, "!" + SystemPath(path));
-      if (!recorded) {
-        EXPECT_FALSE(fromPath || fromCopy || ontoPath) << "nothing recorded about the file";
-        continue;
-      }
-      if (fromPath) {
-        EXPECT_TRUE(move.second.empty()) << "the file is never moved elsewhere";
-        EXPECT_EQ(0, copyMoves) << "a deletion after the copy took its place";
-      }
-      if (fromCopy) {
-        ++copyMoves;
-        EXPECT_TRUE(ontoPath) << "the copy goes onto the file's name";
-      }
-    }
-    if (recorded) {
-      EXPECT_EQ(1, copyMoves) << "one delayed move of the copy onto the file";
-    }
-    return;
-  }
-  const std::string shortPath = ShortPath(path);
-  ASSERT_FALSE(shortPath.empty());
-  int lines = 0;
-  for (const auto& rename : WininitRenames()) {
-    if (!SameName(rename.first, shortPath)) continue;
-    ++lines;
-    if (recorded) {
-      EXPECT_TRUE(SameName(rename.second, ShortPath(copy))) << rename.second;
-    }
-  }
-  EXPECT_EQ(recorded ? 1 : 0, lines) << "[rename] lines with the key " << shortPath;
-}
 
 TEST_P(BeforeRestart, ScanLeavesTheFileAndRecordsItsRepairedCopy) {
   const RestartCase& c = GetParam();
@@ -358,7 +307,7 @@ TEST_P(BeforeRestart, ScanLeavesTheFileAndRecordsItsRepairedCopy) {
     } else {
       EXPECT_FALSE(testfs::Exists(copy)) << "no copy is left when nothing was recorded";
     }
-    ExpectRecorded(path, copy, c.cleaned());
+    restarttest::ExpectRecorded(path, copy, c.cleaned(), REPORTED_PLATFORM);
   }
   EXPECT_EQ(rowCount, outcome.rows.size()) << "no other rows";
   EXPECT_EQ(findings, outcome.findings);

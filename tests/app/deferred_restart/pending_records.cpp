@@ -1,10 +1,93 @@
 #include "tests/app/deferred_restart/pending_records.h"
 
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <fstream>
 
+#include "scan/platform_family.h"
+
 namespace restarttest {
+
+namespace {
+
+bool SameName(const std::string& a, const std::string& b) {
+  return lstrcmpiA(a.c_str(), b.c_str()) == 0;
+}
+
+}  // namespace
+
+void ClearPendingRecords() {
+  const std::string wininit = WininitPath();
+  RemoveDirectoryA(wininit.c_str());  // an earlier run may have stopped while it was a folder
+  DeleteFileA(wininit.c_str());
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Control\\Session Manager", 0,
+                    KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
+    RegDeleteValueA(key, "PendingFileRenameOperations");
+    RegCloseKey(key);
+  }
+}
+
+void RemoveTree(const std::string& dir) {
+  WIN32_FIND_DATAA entry;
+  HANDLE search = FindFirstFileA((dir + "\\*").c_str(), &entry);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      const std::string name = entry.cFileName;
+      if (name == "." || name == "..") continue;
+      const std::string full = dir + "\\" + name;
+      SetFileAttributesA(full.c_str(), FILE_ATTRIBUTE_NORMAL);
+      if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        RemoveTree(full);
+      } else {
+        DeleteFileA(full.c_str());
+      }
+    } while (FindNextFileA(search, &entry));
+    FindClose(search);
+  }
+  RemoveDirectoryA(dir.c_str());
+}
+
+void ExpectRecorded(const std::string& path, const std::string& copy, bool recorded, int platform) {
+  if (platform == PLATFORM_NT) {
+    int copyMoves = 0;
+    for (const PendingMove& move : PendingMoves()) {
+      SCOPED_TRACE(move.first + " -> " + move.second);
+      const bool fromPath = SameName(move.first, SystemPath(path));
+      const bool fromCopy = SameName(move.first, SystemPath(copy));
+      const bool ontoPath =
+          SameName(move.second, SystemPath(path)) || SameName(move.second, "!" + SystemPath(path));
+      if (!recorded) {
+        EXPECT_FALSE(fromPath || fromCopy || ontoPath) << "nothing recorded about the file";
+        continue;
+      }
+      if (fromPath) {
+        EXPECT_TRUE(move.second.empty()) << "the file is never moved elsewhere";
+        EXPECT_EQ(0, copyMoves) << "a deletion after the copy took its place";
+      }
+      if (fromCopy) {
+        ++copyMoves;
+        EXPECT_TRUE(ontoPath) << "the copy goes onto the file's name";
+      }
+    }
+    if (recorded) {
+      EXPECT_EQ(1, copyMoves) << "one delayed move of the copy onto the file";
+    }
+    return;
+  }
+  const std::string shortPath = ShortPath(path);
+  ASSERT_FALSE(shortPath.empty());
+  int lines = 0;
+  for (const auto& rename : WininitRenames()) {
+    if (!SameName(rename.first, shortPath)) continue;
+    ++lines;
+    if (recorded) {
+      EXPECT_TRUE(SameName(rename.second, ShortPath(copy))) << rename.second;
+    }
+  }
+  EXPECT_EQ(recorded ? 1 : 0, lines) << "[rename] lines with the key " << shortPath;
+}
 
 std::vector<PendingMoveW> PendingMovesW() {
   std::vector<PendingMoveW> moves;

@@ -32,4 +32,16 @@ std::vector<std::pair<std::string, std::string>> WininitRenames();
 // The short (8.3) form of an existing path; empty when the system has none.
 std::string ShortPath(const std::string& path);
 
+// Removes wininit.ini and every delayed move: what an earlier run left is never carried out.
+void ClearPendingRecords();
+
+// Removes a folder and everything below it, whatever the attributes.
+void RemoveTree(const std::string& dir);
+
+// Checks that the run recorded exactly one replacement of `path` by `copy`, or nothing at all
+// about either, with the records of `platform` (PLATFORM_NT or PLATFORM_WIN9X). On the NT
+// family the file may be deleted before its copy is moved onto its name, but never after, and
+// never moved elsewhere: the next start must not lose it.
+void ExpectRecorded(const std::string& path, const std::string& copy, bool recorded, int platform);
+
 }  // namespace restarttest
