@@ -28,9 +28,11 @@
 
 namespace {
 
+using restarttest::LongForm;
 using restarttest::PendingMoves;
 using restarttest::ShortPath;
 using restarttest::SystemPath;
+using restarttest::Wide;
 using restarttest::WininitRenames;
 using testpe::SampleKind;
 using Row = std::pair<std::string, std::string>;  // path, status; lists read from the top
@@ -104,38 +106,6 @@ std::vector<std::string> ExpectedStatuses(SampleKind kind, bool cleaned) {
 }
 
 int ExpectedFindings(SampleKind kind) { return kind == SampleKind::kBothVariants ? 2 : 1; }
-
-// The long-path form of the wide functions, which also reaches paths of 260 and more.
-std::wstring LongForm(const std::wstring& path) { return L"\\\\?\\" + path; }
-
-std::wstring Wide(const std::string& text) {
-  std::wstring wide(text.size() + 1, L'\0');
-  const int n =
-      MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, &wide[0], static_cast<int>(wide.size()));
-  wide.resize(n > 0 ? static_cast<size_t>(n - 1) : 0);
-  return wide;
-}
-
-// Removes a tree whatever its names and the length of its paths.
-void RemoveTree(const std::wstring& dir) {
-  WIN32_FIND_DATAW entry;
-  HANDLE search = FindFirstFileW(LongForm(dir + L"\\*").c_str(), &entry);
-  if (search != INVALID_HANDLE_VALUE) {
-    do {
-      const std::wstring name = entry.cFileName;
-      if (name == L"." || name == L"..") continue;
-      const std::wstring full = dir + L"\\" + name;
-      SetFileAttributesW(LongForm(full).c_str(), FILE_ATTRIBUTE_NORMAL);
-      if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        RemoveTree(full);
-      } else {
-        DeleteFileW(LongForm(full).c_str());
-      }
-    } while (FindNextFileW(search, &entry));
-    FindClose(search);
-  }
-  RemoveDirectoryW(LongForm(dir).c_str());
-}
 
 // --- Driving one scan ---
 
@@ -256,7 +226,7 @@ ScanOutcome ScanWithDialog(const RestartCase& c) {
 TEST(Prepare, FamilyAndNothingLeftFromEarlierRuns) {
   ASSERT_EQ(REPORTED_PLATFORM, RunningPlatformFamily())
       << "the family the prefix reports to this program";
-  RemoveTree(Wide(kRoot));
+  restarttest::RemoveTree(kRoot);
   restarttest::ClearPendingRecords();
   EXPECT_TRUE(PendingMoves().empty());
   EXPECT_TRUE(WininitRenames().empty());

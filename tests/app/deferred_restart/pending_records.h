@@ -35,7 +35,14 @@ std::string ShortPath(const std::string& path);
 // Removes wininit.ini and every delayed move: what an earlier run left is never carried out.
 void ClearPendingRecords();
 
-// Removes a folder and everything below it, whatever the attributes.
+// The long-path form of the wide functions, which also reaches paths of 260 and more.
+std::wstring LongForm(const std::wstring& path);
+// A text of the system's code page in UTF-16.
+std::wstring Wide(const std::string& text);
+
+// Removes a folder and everything below it, whatever the attributes, the names (also those
+// the code page cannot spell) and the length of the paths.
+void RemoveTree(const std::wstring& dir);
 void RemoveTree(const std::string& dir);
 
 // Checks that the run recorded exactly one replacement of `path` by `copy`, or nothing at all
