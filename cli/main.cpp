@@ -2,7 +2,6 @@
 // folders it is given, for cleaning a Windows volume from outside (a rescue system, a file
 // server).
 #include <cstdio>
-#include <string>
 
 #include "cli/scan_options.h"
 #include "cli/scanner.h"
@@ -11,16 +10,7 @@
 int main(int argc, char** argv) {
   CatchStopSignals();
   ScanOptions options;
-  std::string message;
-  switch (ParseScanOptions(argc, argv, &options, &message)) {
-    case PARSE_DONE:
-      std::fputs(message.c_str(), stdout);
-      return EXIT_NOTHING_FOUND;
-    case PARSE_BAD_ARGUMENTS:
-      std::fputs(message.c_str(), stderr);
-      return EXIT_ERROR;
-    case PARSE_RUN:
-      break;
-  }
+  int status = 0;
+  if (!ParseOrAnswer(argc, argv, &options, &status)) return status;
   return RunScan(options, stdout, stderr);
 }

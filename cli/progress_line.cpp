@@ -3,11 +3,11 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <cinttypes>
 #include <cstdio>
 
 #include "cli/bytes_read.h"
 #include "cli/human_size.h"
+#include "cli/progress_text.h"
 
 namespace {
 
@@ -56,28 +56,13 @@ void CProgressLine::Run() {
 std::string CProgressLine::Text() {
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
-  const uint64_t files = m_totals->files.load();
   uint64_t read = 0;
   const bool readKnown = m_readKnown && ProcessBytesRead(&read) && read >= m_readBefore;
-  char counts[200];
-  std::snprintf(counts, sizeof counts,
-                "%" PRIu64 " files of %s, %s read, %.0f files/s, %" PRIu64 " found, ", files,
-                HumanSize(m_totals->fileBytes.load()).c_str(),
-                readKnown ? HumanSize(read - m_readBefore).c_str() : "?",
-                seconds > 0 ? static_cast<double>(files) / seconds : 0.0, m_totals->Findings());
+  const std::string readText = readKnown ? HumanSize(read - m_readBefore) : "?";
   std::string folder;
   {
     std::lock_guard<std::mutex> hold(m_lock);
     folder = m_folder;
   }
-  for (char& c : folder) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-  }
-  // One line, never wrapped: the folder loses its start when it does not fit.
-  std::string text = counts;
-  const size_t room = TerminalWidth() - 1;
-  if (text.size() >= room) return text.substr(0, room);
-  const size_t left = room - text.size();
-  if (folder.size() > left) folder = "..." + folder.substr(folder.size() - left + 3);
-  return left > 3 ? text + folder : text;
+  return ProgressText(*m_totals, seconds, readText.c_str(), folder, TerminalWidth());
 }

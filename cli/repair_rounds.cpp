@@ -1,18 +1,20 @@
 #include "cli/repair_rounds.h"
 
-void RepairInRounds(const char* path, const ScanEngines& repairing, const ScanEngines& detecting,
-                    FileOutcome* outcome) {
+FileCheck RepairInRounds(const char* path, const ScanEngines& repairing,
+                         const ScanEngines& detecting, FileOutcome* outcome) {
   for (int round = 0; round < kMostRepairRounds; ++round) {
     const FileCheck check = CheckFile(path, repairing);
     if (!RepairedAny(check)) {
       // Nothing found, or nothing more that could be repaired: this check is the last word.
       TakeCheck(check, true, outcome);
-      return;
+      return check;
     }
     // What this round found and did not repair (a variant A file locked for writing, say)
     // is checked again in the next round; the repairs are done and reported.
     TakeRepairs(check, outcome);
   }
   // Still repairing after the last round: whatever is found now stays in the file.
-  TakeCheck(CheckFile(path, detecting), true, outcome);
+  const FileCheck last = CheckFile(path, detecting);
+  TakeCheck(last, true, outcome);
+  return last;
 }

@@ -15,6 +15,6 @@ constexpr int kMostRepairRounds = 4;
 
 // `repairing` detects and repairs; `detecting` only looks, as the check after the last
 // round. Adds each repair as a finding of its own, then what was found and not repaired in
-// the last check.
-void RepairInRounds(const char* path, const ScanEngines& repairing, const ScanEngines& detecting,
-                    FileOutcome* outcome);
+// the last check, and gives that check (a variant that found the file locked says so there).
+FileCheck RepairInRounds(const char* path, const ScanEngines& repairing,
+                         const ScanEngines& detecting, FileOutcome* outcome);

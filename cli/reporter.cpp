@@ -10,8 +10,21 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
-// A file name may hold any byte but '/' and NUL; a newline in one must not start a line of
-// its own, so control characters are shown as \xHH.
+// Bytes that are not UTF-8 become U+FFFD, so that every line is valid JSON.
+std::string JsonLine(const json& object) {
+  try {
+    return object.dump(-1, ' ', false, json::error_handler_t::replace);
+  } catch (const std::exception&) {
+    return "{\"type\":\"error\"}";
+  }
+}
+
+double PerSecond(uint64_t count, double seconds) {
+  return seconds > 0 ? static_cast<double>(count) / seconds : 0.0;
+}
+
+}  // namespace
+
 std::string PrintablePath(const std::string& path) {
   std::string shown;
   shown.reserve(path.size());
@@ -28,20 +41,7 @@ std::string PrintablePath(const std::string& path) {
   return shown;
 }
 
-// Bytes that are not UTF-8 become U+FFFD, so that every line is valid JSON.
-std::string JsonLine(const json& object) {
-  try {
-    return object.dump(-1, ' ', false, json::error_handler_t::replace);
-  } catch (const std::exception&) {
-    return "{\"type\":\"error\"}";
-  }
-}
-
-double PerSecond(uint64_t count, double seconds) {
-  return seconds > 0 ? static_cast<double>(count) / seconds : 0.0;
-}
-
-}  // namespace
+std::string SamePath(const std::string& path) { return path; }
 
 const char* FindingStatusText(FindingStatus status) {
   switch (status) {
@@ -51,6 +51,8 @@ const char* FindingStatusText(FindingStatus status) {
       return "cleaned";
     case FINDING_UNABLE_TO_CLEAN:
       return "unable to clean";
+    case FINDING_CLEAN_AT_STARTUP:
+      return "will be cleaned at startup";
   }
   return "?";
 }
@@ -59,32 +61,33 @@ const char* VariantName(VirusVariant variant) {
   return variant == VARIANT_B ? "Win32.Quelder.B@mm" : "Win32.Quelder.A@mm";
 }
 
-CReporter::CReporter(FILE* out, FILE* err, bool json) : m_out(out), m_err(err), m_json(json) {}
+CReporter::CReporter(FILE* out, FILE* err, bool json, PathForms forms)
+    : m_out(out), m_err(err), m_json(json), m_forms(forms) {}
 
 void CReporter::Finding(const std::string& path, VirusVariant variant, FindingStatus status) {
   if (m_json) {
     WriteLine(JsonLine({{"type", "finding"},
-                        {"path", path},
+                        {"path", m_forms.json(path)},
                         {"variant", VariantName(variant)},
                         {"status", FindingStatusText(status)}}));
   } else {
-    WriteLine(PrintablePath(path) + ": " + VariantName(variant) + " " + FindingStatusText(status));
+    WriteLine(m_forms.text(path) + ": " + VariantName(variant) + " " + FindingStatusText(status));
   }
 }
 
 void CReporter::Unreadable(const std::string& path, const char* what) {
   if (m_json) {
-    WriteLine(JsonLine({{"type", "unreadable"}, {"path", path}, {"kind", what}}));
+    WriteLine(JsonLine({{"type", "unreadable"}, {"path", m_forms.json(path)}, {"kind", what}}));
   } else {
-    WriteLine(PrintablePath(path) + ": unable to read " + what);
+    WriteLine(m_forms.text(path) + ": unable to read " + what);
   }
 }
 
 void CReporter::Skipped(const std::string& path, const char* reason) {
   if (m_json) {
-    WriteLine(JsonLine({{"type", "skipped"}, {"path", path}, {"reason", reason}}));
+    WriteLine(JsonLine({{"type", "skipped"}, {"path", m_forms.json(path)}, {"reason", reason}}));
   } else {
-    WriteLine(PrintablePath(path) + ": skipped (" + reason + ")");
+    WriteLine(m_forms.text(path) + ": skipped (" + reason + ")");
   }
 }
 
@@ -100,6 +103,7 @@ void CReporter::Summary(const ScanTotals& totals, const ScanSummary& summary) {
                   {{VariantName(VARIANT_A), totals.foundA.load()},
                    {VariantName(VARIANT_B), totals.foundB.load()}}},
                  {"cleaned", totals.cleaned.load()},
+                 {"cleaned_at_startup", totals.deferred.load()},
                  {"failed", totals.failed.load()},
                  {"unreadable", totals.unreadable.load()},
                  {"skipped", totals.skipped.load()},
@@ -112,6 +116,12 @@ void CReporter::Summary(const ScanTotals& totals, const ScanSummary& summary) {
     return;
   }
   const std::string read = summary.bytesReadKnown ? HumanSize(summary.bytesRead) : "unknown";
+  // Only a system that replaces files in use at its next start has such findings.
+  char deferred[64] = "";
+  if (totals.deferred.load() > 0) {
+    std::snprintf(deferred, sizeof deferred, "Cleaned at next start:    %" PRIu64 "\n",
+                  totals.deferred.load());
+  }
   char text[1024];
   std::snprintf(text, sizeof text,
                 "----- quelder-scan summary%s -----\n"
@@ -125,6 +135,7 @@ void CReporter::Summary(const ScanTotals& totals, const ScanSummary& summary) {
                 "\n"
                 "Cleaned:                  %" PRIu64
                 "\n"
+                "%s"
                 "Unable to clean:          %" PRIu64
                 "\n"
                 "Unreadable:               %" PRIu64
@@ -136,18 +147,18 @@ void CReporter::Summary(const ScanTotals& totals, const ScanSummary& summary) {
                 summary.interrupted ? " (interrupted)" : "", files,
                 HumanSize(totals.fileBytes.load()).c_str(), read.c_str(), VariantName(VARIANT_A),
                 totals.foundA.load(), VariantName(VARIANT_B), totals.foundB.load(),
-                totals.cleaned.load(), totals.failed.load(), totals.unreadable.load(),
+                totals.cleaned.load(), deferred, totals.failed.load(), totals.unreadable.load(),
                 totals.skipped.load(), summary.elapsedSeconds, rate);
   WriteLine(text);
 }
 
 void CReporter::ShowProgress(const std::string& text) {
-  std::lock_guard<std::mutex> hold(m_lock);
+  std::lock_guard<CLineLock> hold(m_lock);
   WipeProgressLocked();
   if (text.empty()) return;
   std::fputs(text.c_str(), m_err);
   std::fflush(m_err);
-  m_progressShown = true;
+  m_progressShown = text.size();
 }
 
 void CReporter::Warning(const std::string& text) { WriteTo(m_err, "quelder-scan: " + text); }
@@ -155,7 +166,7 @@ void CReporter::Warning(const std::string& text) { WriteTo(m_err, "quelder-scan:
 void CReporter::WriteLine(const std::string& line) { WriteTo(m_out, line); }
 
 void CReporter::WriteTo(FILE* stream, const std::string& line) {
-  std::lock_guard<std::mutex> hold(m_lock);
+  std::lock_guard<CLineLock> hold(m_lock);
   WipeProgressLocked();
   std::fputs(line.c_str(), stream);
   std::fputc('\n', stream);
@@ -164,8 +175,15 @@ void CReporter::WriteTo(FILE* stream, const std::string& line) {
 }
 
 void CReporter::WipeProgressLocked() {
-  if (!m_progressShown) return;
+  if (m_progressShown == 0) return;
+#ifdef _WIN32
+  // A Windows console before Windows 10 knows no escape sequences: blanks over the line.
+  std::fputc('\r', m_err);
+  for (size_t i = 0; i < m_progressShown; ++i) std::fputc(' ', m_err);
+  std::fputc('\r', m_err);
+#else
   std::fputs("\r\033[K", m_err);
+#endif
   std::fflush(m_err);
-  m_progressShown = false;
+  m_progressShown = 0;
 }

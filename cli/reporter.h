@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 
+#include "cli/line_lock.h"
 #include "cli/scan_totals.h"
 #include "engines/common/scan_verdict.h"
 
@@ -16,9 +17,10 @@ enum FindingStatus {
   FINDING_FOUND,  // reported only (--no-repair)
   FINDING_CLEANED,
   FINDING_UNABLE_TO_CLEAN,
+  FINDING_CLEAN_AT_STARTUP,  // a repaired copy replaces the file in use at the next start
 };
 
-// "found", "cleaned", "unable to clean".
+// "found", "cleaned", "unable to clean", "will be cleaned at startup".
 const char* FindingStatusText(FindingStatus status);
 // "Win32.Quelder.A@mm" or "Win32.Quelder.B@mm".
 const char* VariantName(VirusVariant variant);
@@ -31,9 +33,24 @@ struct ScanSummary {
   uint64_t bytesRead = 0;       // by the scan, from its start to its end
 };
 
+// How a path is written: the platform's own forms of the bytes the walk gives.
+struct PathForms {
+  // In a text line (Linux: the bytes with control characters escaped).
+  std::string (*text)(const std::string& path);
+  // In a JSON string, as UTF-8 (Linux: the bytes, with what is not UTF-8 replaced).
+  std::string (*json)(const std::string& path);
+};
+
+// A file name may hold any byte but '/' and NUL; a newline in one must not start a line of
+// its own, so control characters are shown as \xHH.
+std::string PrintablePath(const std::string& path);
+
+// The path's bytes, for systems whose paths are UTF-8 by convention.
+std::string SamePath(const std::string& path);
+
 class CReporter {
  public:
-  CReporter(FILE* out, FILE* err, bool json);
+  CReporter(FILE* out, FILE* err, bool json, PathForms forms = {PrintablePath, SamePath});
   CReporter(const CReporter&) = delete;
   CReporter& operator=(const CReporter&) = delete;
 
@@ -56,6 +73,7 @@ class CReporter {
   FILE* m_out;
   FILE* m_err;
   bool m_json;
-  std::mutex m_lock;
-  bool m_progressShown = false;
+  PathForms m_forms;
+  CLineLock m_lock;
+  size_t m_progressShown = 0;  // the length of the progress line shown, 0 when none
 };

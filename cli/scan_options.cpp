@@ -2,11 +2,51 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cstdio>
 #include <exception>
+
+#include "cli/exit_status.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <thread>
+#endif
 
 namespace {
 
+#ifdef _WIN32
+// The Windows scanner examines one file at a time: the walk, the engines and the cleaning at
+// the next start are the dialog's, which are made for one thread.
+unsigned DefaultJobs() { return 1; }
+
+// The run-time's stat is newer than the oldest systems the program starts on; the file
+// system's own attributes tell the same.
+DWORD AttributesOf(const std::string& path) { return GetFileAttributesA(path.c_str()); }
+
+const CLI::Validator kExistingPath(
+    [](std::string& path) {
+      return AttributesOf(path) == INVALID_FILE_ATTRIBUTES ? "Path does not exist: " + path
+                                                           : std::string();
+    },
+    "");
+const CLI::Validator kExistingDirectory(
+    [](std::string& path) {
+      const DWORD attributes = AttributesOf(path);
+      if (attributes == INVALID_FILE_ATTRIBUTES) return "Directory does not exist: " + path;
+      if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+        return "Directory is actually a file: " + path;
+      return std::string();
+    },
+    "");
+const CLI::Validator kOneJob(
+    [](std::string& jobs) {
+      return jobs == "1"
+                 ? std::string()
+                 : "the Windows scanner examines one file at a time; only 1 is taken, not " + jobs;
+    },
+    "");
+#else
 constexpr unsigned kMostJobs = 256;
 
 // A rescue scan reads a disk that nothing has cached, where it waits for reads far more than
@@ -21,11 +61,17 @@ unsigned DefaultJobs() {
   return cores > kDefaultJobs ? std::min(cores, kMostJobs) : kDefaultJobs;
 }
 
+const CLI::Validator kExistingPath = CLI::ExistingPath.description("");
+const CLI::Validator kExistingDirectory = CLI::ExistingDirectory.description("");
+#endif
+
 const char kDescription[] =
     "Finds Win32.Quelder.A@mm and Win32.Quelder.B@mm in files and folders and repairs the "
     "infected files in place.\n"
     "Exit status: 0 nothing found, 1 something found and every infected file now clean "
-    "(with --no-repair: found and reported), 2 an error, 130 interrupted.";
+    "(with --no-repair: found and reported), 3 found, nothing failed, and a file in use "
+    "will be cleaned at the next start (Windows: restart the computer), 2 an error (a file "
+    "unreadable or not cleaned, bad arguments), 130 interrupted. 2 wins over 3, 3 over 1.";
 
 }  // namespace
 
@@ -36,25 +82,48 @@ ParseOutcome ParseScanOptions(int argc, const char* const* argv, ScanOptions* op
   bool noRepair = false;
   try {
     CLI::App app(kDescription, "quelder-scan");
+    // "/x" is a path on Linux and an option nowhere: one command line on every platform.
+    app.allow_windows_style_options(false);
     app.set_version_flag("--version", "quelder-scan " QC_SCAN_VERSION);
-    app.add_option("PATH", options->paths, "Files and folders to scan (folders recursively)")
-        ->required()
-        ->type_name("")
-        ->check(CLI::ExistingPath.description(""));
+    CLI::Option* paths =
+        app.add_option("PATH", options->paths, "Files and folders to scan (folders recursively)")
+            ->type_name("")
+            ->check(kExistingPath);
+#ifdef _WIN32
+    // PATH may be left out with --all-drives; a line with neither is refused after the parse.
+    static_cast<void>(paths);
+#else
+    paths->required();
+#endif
     app.add_flag("--no-repair", noRepair, "Report only: open nothing for writing, change nothing");
     app.add_option("--backup", options->backupDir,
                    "Copy each infected file into DIR (keeping its path below the scanned "
                    "folder) before repairing it")
         ->type_name("DIR")
-        ->check(CLI::ExistingDirectory.description(""));
+        ->check(kExistingDirectory);
     app.add_flag("--json", options->json, "One JSON object per line instead of text");
     app.add_flag("-q,--quiet", options->quiet, "No progress line on standard error");
+#ifdef _WIN32
+    app.add_flag("-x,--one-file-system", options->oneFileSystem,
+                 "Stay on the file system of each PATH (the walk never enters a link or a "
+                 "mounted folder, so it always does)");
+    app.add_option("-j,--jobs", options->jobs,
+                   "Files examined in parallel: only 1 here, one file at a time")
+        ->type_name("N")
+        ->check(kOneJob);
+    app.add_flag("--all-drives", options->allDrives,
+                 "Scan every fixed local drive; PATH may then be left out");
+    app.add_flag("--restart-shell", options->restartShell,
+                 "End the Windows shell and start it again before the scan, as the dialog "
+                 "does (by default the shell is left alone)");
+#else
     app.add_flag("-x,--one-file-system", options->oneFileSystem,
                  "Stay on the file system of each PATH");
     app.add_option("-j,--jobs", options->jobs,
                    "Files examined in parallel (default: " + std::to_string(options->jobs) + ")")
         ->type_name("N")
         ->check(CLI::Range(1u, kMostJobs).description(""));
+#endif
     app.get_formatter()->column_width(28);
     try {
       app.parse(argc, argv);
@@ -73,6 +142,12 @@ ParseOutcome ParseScanOptions(int argc, const char* const* argv, ScanOptions* op
     *message = std::string("quelder-scan: ") + e.what() + "\n";
     return PARSE_BAD_ARGUMENTS;
   }
+  if (options->paths.empty() && !options->allDrives) {
+    *message =
+        "quelder-scan: no PATH given (--all-drives scans every fixed drive)\nRun with --help "
+        "for more information.\n";
+    return PARSE_BAD_ARGUMENTS;
+  }
   if (noRepair && !options->backupDir.empty()) {
     *message =
         "quelder-scan: --backup copies files before a repair; --no-repair repairs "
@@ -81,4 +156,21 @@ ParseOutcome ParseScanOptions(int argc, const char* const* argv, ScanOptions* op
   }
   options->repair = !noRepair;
   return PARSE_RUN;
+}
+
+bool ParseOrAnswer(int argc, const char* const* argv, ScanOptions* options, int* status) {
+  std::string message;
+  switch (ParseScanOptions(argc, argv, options, &message)) {
+    case PARSE_DONE:
+      std::fputs(message.c_str(), stdout);
+      *status = EXIT_NOTHING_FOUND;
+      return false;
+    case PARSE_BAD_ARGUMENTS:
+      std::fputs(message.c_str(), stderr);
+      *status = EXIT_ERROR;
+      return false;
+    case PARSE_RUN:
+      break;
+  }
+  return true;
 }

@@ -12,6 +12,9 @@ struct ScanOptions {
   bool quiet = false;  // no progress line
   bool oneFileSystem = false;
   unsigned jobs = 1;
+  // Windows only.
+  bool allDrives = false;     // every fixed local drive is an operand
+  bool restartShell = false;  // the shell is ended and started again before the scan
 };
 
 enum ParseOutcome {
@@ -20,7 +23,13 @@ enum ParseOutcome {
   PARSE_BAD_ARGUMENTS,  // the message says why; exit 2
 };
 
-// Parses the command line into *options. `message` receives the help or version text, or
-// the reason the arguments were refused. Never throws.
+// Parses the command line into *options: the same options on every platform, where they
+// mean something there; Windows adds --all-drives and --restart-shell. `message` receives the help
+// or version text, or the reason the arguments were refused. Never throws.
 ParseOutcome ParseScanOptions(int argc, const char* const* argv, ScanOptions* options,
                               std::string* message);
+
+// ParseScanOptions, and the answer of a line that asks for no scan: the help or the version
+// on standard output (exit status 0), the reason of a refusal on standard error (2). True
+// when the scan is to run; otherwise *status is the process's exit status.
+bool ParseOrAnswer(int argc, const char* const* argv, ScanOptions* options, int* status);

@@ -10,6 +10,8 @@ struct ScanTotals {
   std::atomic<uint64_t> foundA{0};      // findings of variant A
   std::atomic<uint64_t> foundB{0};      // findings of variant B
   std::atomic<uint64_t> cleaned{0};     // findings repaired
+  std::atomic<uint64_t> deferred{0};    // findings repaired on a copy that replaces the file
+                                        // at the next start (Windows only)
   std::atomic<uint64_t> failed{0};      // findings not repaired although repair was asked
   std::atomic<uint64_t> unreadable{0};  // files and folders that could not be read
   std::atomic<uint64_t> skipped{0};     // links, special files, other file systems

@@ -11,7 +11,9 @@
 
 #include "cli/bytes_read.h"
 #include "cli/descriptor_table.h"
+#include "cli/exit_status.h"
 #include "cli/file_examiner.h"
+#include "cli/outcome_report.h"
 #include "cli/own_credentials.h"
 #include "cli/progress_line.h"
 #include "cli/reporter.h"
@@ -166,23 +168,7 @@ class CScanner : public CWalkSink {
   }
 
   void Take(const WalkFile& file, const FileOutcome& outcome) {
-    if (outcome.kind == FileOutcome::kMetBefore) return;
-    if (outcome.kind == FileOutcome::kNotRegular) return Skipped(file.path, kSkippedSpecial);
-    if (outcome.kind == FileOutcome::kUnreadable) {
-      Unreadable(file.path, "file");
-    } else {
-      ++m_totals.files;
-      m_totals.fileBytes += outcome.bytes;
-    }
-    if (outcome.backupFailed) {
-      m_reporter->Warning(file.path + ": the backup failed; the file was not repaired");
-    }
-    for (const FileFinding& finding : outcome.findings) {
-      ++(finding.variant == VARIANT_B ? m_totals.foundB : m_totals.foundA);
-      if (finding.status == FINDING_CLEANED) ++m_totals.cleaned;
-      if (finding.status == FINDING_UNABLE_TO_CLEAN) ++m_totals.failed;
-      m_reporter->Finding(file.path, finding.variant, finding.status);
-    }
+    ReportOutcome(file.path, outcome, &m_totals, m_reporter);
   }
 
   const ScanOptions& m_options;
@@ -196,12 +182,6 @@ class CScanner : public CWalkSink {
   CTreeWalk m_walk;
   std::unique_ptr<CProgressLine> m_progress;
 };
-
-int ExitStatusOf(const ScanTotals& totals) {
-  if (StopSignal() != 0) return 128 + StopSignal();
-  if (totals.unreadable.load() > 0 || totals.failed.load() > 0) return EXIT_ERROR;
-  return totals.Findings() > 0 ? EXIT_FOUND : EXIT_NOTHING_FOUND;
-}
 
 }  // namespace
 
@@ -217,7 +197,7 @@ int RunScan(const ScanOptions& options, FILE* out, FILE* err) {
   ScanSummary summary;
   summary.elapsedSeconds = seconds;
   summary.interrupted = StopSignal() != 0;
-  summary.exitStatus = ExitStatusOf(scanner.totals());
+  summary.exitStatus = ExitStatusOf(scanner.totals(), StopSignal());
   uint64_t readAfter = 0;
   summary.bytesReadKnown = readKnown && ProcessBytesRead(&readAfter) && readAfter >= readBefore;
   if (summary.bytesReadKnown) summary.bytesRead = readAfter - readBefore;

@@ -4,13 +4,7 @@
 
 #include <cstdio>
 
+#include "cli/exit_status.h"
 #include "cli/scan_options.h"
-
-enum ScanExitStatus {
-  EXIT_NOTHING_FOUND = 0,
-  EXIT_FOUND = 1,  // and every finding cleaned, or reported with --no-repair
-  EXIT_ERROR = 2,  // a file or folder could not be read or cleaned, or bad arguments
-  // An interrupted run exits with 128 and the signal's number (130 for Ctrl-C).
-};
 
 int RunScan(const ScanOptions& options, FILE* out, FILE* err);

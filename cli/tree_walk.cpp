@@ -9,11 +9,6 @@
 #include <cerrno>
 #include <cstring>
 
-const char kSkippedLink[] = "symbolic link";
-const char kSkippedSpecial[] = "not a regular file";
-const char kSkippedOtherDevice[] = "other file system";
-const char kSkippedExcluded[] = "backup folder";
-
 namespace {
 
 struct Name {

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "cli/skip_reasons.h"
 #include "cli/walk_items.h"
 #include "cli/walk_pool.h"
 
@@ -30,11 +31,7 @@ class CWalkSink {
   virtual bool ShouldStop() = 0;
 };
 
-// Reasons given to Skipped.
-extern const char kSkippedLink[];         // "symbolic link"
-extern const char kSkippedSpecial[];      // "not a regular file"
-extern const char kSkippedOtherDevice[];  // "other file system"
-extern const char kSkippedExcluded[];     // "backup folder"
+// Reasons given to Skipped: cli/skip_reasons.h.
 
 class CTreeWalk {
  public:

@@ -20,3 +20,31 @@ function(qc_add_test name)
     set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
   endif()
 endfunction()
+
+# qc_add_restart_tests(BASE PREFIX prefix-name SOURCES src... [LIBS lib...] [DEPENDS target...])
+# One GoogleTest program a Windows family, BASE_nt and BASE_9x, each run three times by
+# tests/app/deferred_restart/run_restart.sh around a real restart of a Wine prefix of its own
+# (build/PREFIX-nt, build/PREFIX-9x; the 95/98/Me one reports Windows 98 to the program).
+# REPORTED_PLATFORM tells the program its family (PLATFORM_*).
+function(qc_add_restart_tests base)
+  cmake_parse_arguments(T "" "PREFIX" "SOURCES;LIBS;DEPENDS" ${ARGN})
+  foreach(family nt:2: 9x:1:win98)
+    string(REPLACE ":" ";" family ${family})
+    list(GET family 0 name)
+    list(GET family 1 platform)
+    list(GET family 2 version)
+    set(program ${base}_${name})
+    add_executable(${program} ${T_SOURCES})
+    target_link_libraries(${program} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+    target_include_directories(${program} PRIVATE ${CMAKE_SOURCE_DIR})
+    target_compile_definitions(${program} PRIVATE REPORTED_PLATFORM=${platform})
+    qc_warnings(${program})
+    if(T_DEPENDS)
+      add_dependencies(${program} ${T_DEPENDS})
+    endif()
+    add_test(NAME ${program}
+             COMMAND bash ${CMAKE_SOURCE_DIR}/tests/app/deferred_restart/run_restart.sh
+                     ${CMAKE_BINARY_DIR}/${T_PREFIX}-${name} $<TARGET_FILE:${program}> ${version})
+    set_tests_properties(${program} PROPERTIES TIMEOUT 600)
+  endforeach()
+endfunction()

@@ -1,6 +1,7 @@
 #include "platform/file_stream.h"
 
 #ifdef _WIN32
+#include <fcntl.h>
 #include <io.h>
 #include <share.h>
 
@@ -15,6 +16,26 @@ bool FlushStreamToDisk(FILE* stream) {
   return std::fflush(stream) == 0 && _commit(_fileno(stream)) == 0;
 }
 
+FILE* OpenSharedReadStream(const char* path, HANDLE* handle) {
+  if (path == nullptr) return nullptr;
+  HANDLE file =
+      CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return nullptr;
+  // From here the run-time owns the handle: closing the stream closes it.
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_RDONLY);
+  if (fd == -1) {
+    CloseHandle(file);
+    return nullptr;
+  }
+  FILE* stream = _fdopen(fd, "rb");
+  if (stream == nullptr) {
+    _close(fd);
+    return nullptr;
+  }
+  *handle = file;
+  return stream;
+}
+
 #else
 #include <fcntl.h>
 #include <sys/file.h>
@@ -23,7 +44,6 @@ bool FlushStreamToDisk(FILE* stream) {
 
 #include "platform/native/file_operation_log.h"
 #include "platform/native/logged_stream.h"
-#include "platform/native/win32_files.h"
 
 FILE* OpenFileStream(const char* path, bool forWriting) {
   if (path == nullptr) return nullptr;
@@ -54,5 +74,20 @@ bool FlushStreamToDisk(FILE* stream) {
   int fd = fileno(stream);
   if (fd < 0) fd = LoggedStreamDescriptor(stream);
   return fd >= 0 && FlushFileBuffers(HandleFromFd(fd)) != FALSE;
+}
+
+FILE* OpenSharedReadStream(const char* path, HANDLE* handle) {
+  if (path == nullptr) return nullptr;
+  // Through the Win32 layer, so that its share modes hold as for the engines' own opens.
+  HANDLE file =
+      CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return nullptr;
+  FILE* stream = fdopen(static_cast<int>(reinterpret_cast<intptr_t>(file)), "rb");
+  if (stream == nullptr) {
+    CloseHandle(file);
+    return nullptr;
+  }
+  *handle = file;
+  return stream;
 }
 #endif

@@ -7,6 +7,8 @@
 
 #include <cstdio>
 
+#include "platform/win32_api.h"
+
 // "rb" when forWriting is false, "r+b" when it is true; null when the file cannot be opened
 // so (missing, not a regular file, read-only, or held by another process).
 FILE* OpenFileStream(const char* path, bool forWriting);
@@ -15,3 +17,10 @@ FILE* OpenFileStream(const char* path, bool forWriting);
 // flush and then the system's (_commit on Windows, fdatasync on Linux). False when either
 // failed: what was written may then not be on the disk.
 bool FlushStreamToDisk(FILE* stream);
+
+// Opens a file as the variant B engine's detection does (reading, sharing only reading) and
+// gives it as a binary read stream and, beneath it, its handle for reads of the caller's own.
+// Both stay valid until the stream is closed, which closes the file. Null when the file
+// cannot be opened so (missing, not a regular file, held by a writer or by one that shares
+// nothing) or the stream cannot be made.
+FILE* OpenSharedReadStream(const char* path, HANDLE* handle);

@@ -7,15 +7,15 @@
 
 class CDelayedMoveRecord : public CReplacementRecord {
  public:
-  using MoveFileExFn = BOOL(WINAPI*)(LPCSTR existing, LPCSTR target, DWORD flags);
+  using MoveFileExWFn = BOOL(WINAPI*)(LPCWSTR existing, LPCWSTR target, DWORD flags);
   using FlushFn = bool (*)();
-  // Tests give a MoveFileExA that fails, and a flush that fails.
-  explicit CDelayedMoveRecord(MoveFileExFn moveFileEx = ::MoveFileExA,
-                              FlushFn flushMoves = FlushDelayedMoves)
-      : m_moveFileEx(moveFileEx), m_flushMoves(flushMoves) {}
+  // The system's MoveFileExW, looked up at run time; tests give one that fails or records,
+  // and a flush that fails.
+  explicit CDelayedMoveRecord(MoveFileExWFn moveFileEx = nullptr,
+                              FlushFn flushMoves = FlushDelayedMoves);
   bool Record(const char* path, const char* copy) override;
 
  private:
-  MoveFileExFn m_moveFileEx;
+  MoveFileExWFn m_moveFileEx;
   FlushFn m_flushMoves;
 };

@@ -1,8 +1,10 @@
 #include "scan/directory_walk.h"
 
 #include <cstring>
+#include <set>
 #include <string>
 
+#include "platform/folder_identity.h"
 #include "platform/win32_api.h"
 
 namespace {
@@ -11,37 +13,127 @@ bool IsDotOrDotDot(const char* name) {
   return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
 }
 
-}  // namespace
+// A folder that stands for another: a reparse point whose tag names another place (a
+// junction, a symbolic link, a mounted volume), or whose tag the system left unset (Wine sets
+// none). Entered, such a folder can lead back above itself, without end, or into a folder
+// the walk also reaches by its own name. Other reparse points (a folder whose files are kept
+// elsewhere until opened) are folders of their own.
+bool StandsForAnotherFolder(const WIN32_FIND_DATAA& entry) {
+  if ((entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return false;
+  constexpr DWORD kNameSurrogate = 0x20000000;
+  return entry.dwReserved0 == 0 || (entry.dwReserved0 & kNameSurrogate) != 0;
+}
 
-void WalkDirectory(char* path, const std::atomic<int>& stop, CWalkVisitor& visitor) {
+// A listed name with characters that the system's code page cannot spell holds '?' in their
+// place, which no real name holds, and opens nothing; its short name opens, when the volume
+// gave it one.
+const char* OpenableName(const WIN32_FIND_DATAA& entry) {
+  if (std::strchr(entry.cFileName, '?') != nullptr && entry.cAlternateFileName[0] != '\0') {
+    return entry.cAlternateFileName;
+  }
+  return entry.cFileName;
+}
+
+// The short form of a folder's path, asked for at most once, when an entry of the folder is
+// too long to be handed on; empty when there is none.
+class CShortFolder {
+ public:
+  explicit CShortFolder(const std::string& folder) : m_folder(folder) {}
+
+  const std::string& Path() {
+    if (!m_asked) {
+      m_asked = true;
+      char shortPath[kWalkPathSize];
+      const DWORD length = GetShortPathNameA(m_folder.c_str(), shortPath, sizeof shortPath);
+      if (length > 0 && length < sizeof shortPath) m_path.assign(shortPath, length);
+    }
+    return m_path;
+  }
+
+ private:
+  const std::string& m_folder;
+  bool m_asked = false;
+  std::string m_path;
+};
+
+// The path an entry is handed on by: from the folder as walked, or else from the folder's
+// short form, with the entry's name or else its short name. Empty when none fits.
+std::string PathToHandOn(const std::string& folder, const WIN32_FIND_DATAA& entry,
+                         CShortFolder& shortFolder) {
+  const std::string full = folder + kPathSeparator + OpenableName(entry);
+  if (full.size() < kWalkPathSize) return full;
+  const std::string& shortPath = shortFolder.Path();
+  if (shortPath.empty()) return "";
+  for (const char* name : {OpenableName(entry), entry.cAlternateFileName}) {
+    if (name[0] == '\0') continue;
+    const std::string through = shortPath + kPathSeparator + name;
+    if (through.size() < kWalkPathSize) return through;
+  }
+  return "";
+}
+
+// One walk: what every level shares.
+struct Walk {
+  const std::atomic<int>& stop;
+  CWalkVisitor& visitor;
+  // The folders entered so far, where the system can tell which folder a path names: links
+  // that show as plain folders (a share whose server follows its own links, a folder mounted
+  // twice) would otherwise lead into a folder again, and without end.
+  std::set<FolderIdentity> entered;
+
+  // False when the folder is known to have been entered already.
+  bool FirstEntry(const char* folder) {
+    FolderIdentity identity;
+    return !IdentifyFolder(folder, &identity) || entered.insert(identity).second;
+  }
+};
+
+void WalkFolder(char* path, Walk& walk) {
   // A drive root "C:\" becomes "C:", so that entries read "C:\name".
   const size_t length = std::strlen(path);
   if (length > 0 && path[length - 1] == kPathSeparator) path[length - 1] = '\0';
 
   const std::string folder(path);
   const std::string pattern = folder + kPathSeparator + "*.*";
-  _finddata_t record;
-  const intptr_t search = _findfirst(pattern.c_str(), &record);
-  if (search == -1) return;  // no entries, missing, or not listable
+  WIN32_FIND_DATAA entry;
+  entry.dwReserved0 = 0;  // unset where the system leaves it so
+  HANDLE search = FindFirstFileA(pattern.c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return;  // no entries, missing, or not listable
 
-  int step = 0;
-  while (step == 0 && stop.load() == 0) {
-    const bool directory = (record.attrib & _A_SUBDIR) != 0;
-    if (!directory || !IsDotOrDotDot(record.name)) {
-      const std::string entry = folder + kPathSeparator + record.name;
-      if (entry.size() >= kWalkPathSize) {
-        visitor.OnPathTooLong(entry.c_str());
+  CShortFolder shortFolder(folder);
+  bool listed = true;
+  while (listed && walk.stop.load() == 0) {
+    const bool directory = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    if (directory && IsDotOrDotDot(entry.cFileName)) {
+      // the folder itself and its parent: passed over (a linked target's "." is a link too)
+    } else if (directory && StandsForAnotherFolder(entry)) {
+      walk.visitor.OnLinkSkipped((folder + kPathSeparator + entry.cFileName).c_str());
+    } else {
+      const std::string handOn = PathToHandOn(folder, entry, shortFolder);
+      if (handOn.empty()) {
+        walk.visitor.OnPathTooLong((folder + kPathSeparator + entry.cFileName).c_str());
       } else {
         char copy[kWalkPathSize];
-        std::memcpy(copy, entry.c_str(), entry.size() + 1);
-        if (directory) {
-          WalkDirectory(copy, stop, visitor);
+        std::memcpy(copy, handOn.c_str(), handOn.size() + 1);
+        if (!directory) {
+          walk.visitor.OnFile(copy);
+        } else if (walk.FirstEntry(copy)) {
+          WalkFolder(copy, walk);
         } else {
-          visitor.OnFile(copy);
+          walk.visitor.OnLinkSkipped(copy);
         }
       }
     }
-    step = _findnext(search, &record);
+    entry.dwReserved0 = 0;
+    listed = FindNextFileA(search, &entry) != FALSE;
   }
-  _findclose(search);
+  FindClose(search);
+}
+
+}  // namespace
+
+void WalkDirectory(char* path, const std::atomic<int>& stop, CWalkVisitor& visitor) {
+  Walk walk = {stop, visitor, {}};
+  walk.FirstEntry(path);
+  WalkFolder(path, walk);
 }

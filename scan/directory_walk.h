@@ -1,5 +1,5 @@
 // The walk of a folder tree: pre-order, depth first, each directory's entries in the order the
-// file system lists them, with the run-time library's directory search.
+// file system lists them, with the system's directory search.
 #pragma once
 
 #include <atomic>
@@ -16,18 +16,24 @@ constexpr char kPathSeparator = '/';
 
 class CWalkVisitor {
  public:
-  // An entry that is not a directory, whatever its attributes; `path` is its full path.
+  // An entry that is not a directory, whatever its attributes; `path` is its full path. Where
+  // the listed name or path cannot be opened (a name with characters the code page lacks, a
+  // path too long) and a short form can, the path is that short form.
   virtual void OnFile(const char* path) = 0;
-  // An entry whose full path does not fit kWalkPathSize: not examined (a directory is not
-  // entered). `path` is the whole path, of any length.
+  // An entry whose full path does not fit kWalkPathSize, even through the short form of its
+  // folder: not examined (a directory is not entered). `path` is the whole path.
   virtual void OnPathTooLong(const char* path) = 0;
+  // A folder that stands for another one (a junction, a symbolic link, a volume mounted in a
+  // folder), or that the walk has entered already by another way: not entered. `path` is its
+  // full path.
+  virtual void OnLinkSkipped(const char* path) = 0;
 
  protected:
   ~CWalkVisitor() = default;
 };
 
 // Walks `path` (a writable, NUL-terminated folder path, from which one trailing separator is
-// removed in place) and every folder below it. `stop` is tested before every entry of every
-// directory; once it is raised each level returns at its next test. A directory that cannot be
-// listed contributes nothing.
+// removed in place) and every folder below it; `path` itself is walked even when it is a
+// link. `stop` is tested before every entry of every directory; once it is raised each level
+// returns at its next test. A directory that cannot be listed contributes nothing.
 void WalkDirectory(char* path, const std::atomic<int>& stop, CWalkVisitor& visitor);

@@ -10,15 +10,15 @@ struct ScanEngines {
   ScanVerdict (*cleanA)(const char* path);
   ScanVerdict (*cleanB)(const char* path);
   // When set and true for a file, both engines would find nothing in it: the check gives both
-  // verdicts "not infected" without them (IsSurelyNoProgram for the real engines).
-  bool (*isNoProgram)(const char* path) = nullptr;
+  // verdicts "not infected" without them (IsSurelyClean for the real engines).
+  bool (*isSurelyClean)(const char* path) = nullptr;
 
   ScanVerdict Clean(VirusVariant variant, const char* path) const {
     return variant == VARIANT_B ? cleanB(path) : cleanA(path);
   }
 };
 
-// CleanFileA and CleanFileB, with IsSurelyNoProgram before them.
+// CleanFileA and CleanFileB, with IsSurelyClean before them.
 ScanEngines RealEngines();
 
 struct FileCheck {

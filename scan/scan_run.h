@@ -40,6 +40,8 @@ class CScanRun : private CWalkVisitor {
  private:
   void OnFile(const char* path) override { ScanFile(path); }
   void OnPathTooLong(const char* path) override;
+  // Passed over without a row, as a folder that cannot be listed.
+  void OnLinkSkipped(const char*) override {}
   // The rows and the count of one engine's verdict; `bothLocked` when both engines found the
   // file infected but locked, which is cleaned once for both.
   void Report(const char* path, VirusVariant variant, ScanVerdict verdict, bool bothLocked);

@@ -8,6 +8,8 @@ const int kSecurityImpersonation = 2;  // SecurityImpersonation
 const int kTokenPrimary = 1;           // TokenPrimary
 // What CreateProcessWithTokenW asks of the token it is given.
 const DWORD kTokenAccess = TOKEN_QUERY | TOKEN_DUPLICATE | TOKEN_ASSIGN_PRIMARY;
+// How long WinExec waits for the program it started to be ready for input.
+const DWORD kReadyForInputMs = 30000;
 
 // A narrow text as the wide one the function takes; false when it does not fit.
 bool ToWide(const char* text, WCHAR* wide, int size) {
@@ -85,6 +87,11 @@ bool CShellToken::StartProcess(const char* path, const char* commandLine) const 
                                     &startup, &started)) {
     return false;
   }
+  // As WinExec does, return once the new shell is ready for input. The scan must not race the
+  // shell's start: under Wine the shell owns the desktop's windows, and a tool that goes on
+  // while the new one is still coming up dies at its next release of the cursor clip (the X
+  // server refuses the ended shell's clip window, and Xlib ends the process).
+  WaitForInputIdle(started.hProcess, kReadyForInputMs);
   CloseHandle(started.hThread);
   CloseHandle(started.hProcess);
   return true;

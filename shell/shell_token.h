@@ -25,7 +25,8 @@ class CShellToken {
 
   bool Held() const { return m_hToken != nullptr; }
   // Starts the program at path with the token, commandLine as its command line, shown as
-  // WinExec(SW_SHOW) would show it. False when it was not started.
+  // WinExec(SW_SHOW) would show it, and like WinExec waits (up to 30 s) until it is ready for
+  // input. False when it was not started.
   bool StartProcess(const char* path, const char* commandLine) const;
 
  private:

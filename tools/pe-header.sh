@@ -1,7 +1,8 @@
 #!/usr/bin/env sh
 # Checks the PE header of a Windows program as objdump prints it: the operating-system and
-# subsystem versions it asks for are 4.0, the oldest that Windows 95 and NT 4.0 load, and it
-# carries no build time (so that two builds of the same sources are the same bytes).
+# subsystem versions it asks for are 4.0, the oldest that Windows 95 and NT 4.0 load, it
+# carries no build time (so that two builds of the same sources are the same bytes), and no
+# symbols or debug sections (a shipped program has no use for them; they doubled its size).
 # Usage: pe-header.sh OBJDUMP PROGRAM
 set -u
 header=$(TZ=UTC "$1" -p "$2") || exit 2
@@ -21,4 +22,13 @@ case $stamp in
   *1970*) ;;
   *) echo "the header carries a build time:$stamp"; status=1 ;;
 esac
+if ! TZ=UTC "$1" -t "$2" | grep -q '^no symbols$'; then
+  echo "the program carries a symbol table"
+  status=1
+fi
+debug=$("$1" -h "$2" | awk '$2 ~ /^\.debug/ { print $2 }' | tr '\n' ' ')
+if [ -n "$debug" ]; then
+  echo "the program carries debug sections: $debug"
+  status=1
+fi
 exit $status

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Builds the shipped program in Release from a clean copy of the sources and writes
-# dist/QuelderClean.exe and dist/SHA256SUMS.
+# Builds the shipped programs in Release from a clean copy of the sources and writes
+# dist/QuelderClean.exe (the dialog), dist/quelder-scan.exe (the console scanner) and
+# dist/SHA256SUMS, which lists both.
 # Usage: release.sh [--verify]
-#   --verify  also builds it a second time from a copy at another path, and fails unless both
-#             builds are the same bytes (the test command runs this).
+#   --verify  also builds them a second time from a copy at another path, and fails unless
+#             both builds of each are the same bytes (the test command runs this).
 # The copy holds the sources as git sees them (tracked and new files, not ignored ones such as
 # build folders), as they are in the working tree; a tree that differs from its last commit is
 # released all the same, with a warning.
@@ -25,7 +26,9 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# Copies the tracked sources to folder $1, builds the program there and prints its path.
+programs=(app/QuelderClean.exe cli/windows/quelder-scan.exe)
+
+# Copies the tracked sources to folder $1 and builds the programs there.
 build_copy() {
   local folder=$1
   mkdir -p "$folder/src"
@@ -36,23 +39,30 @@ build_copy() {
   cmake -S "$folder/src" -B "$folder/build" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-i686.cmake >"$folder/configure.log" 2>&1 ||
     { cat "$folder/configure.log" >&2; return 1; }
-  cmake --build "$folder/build" -j "$(nproc)" --target QuelderClean >"$folder/build.log" 2>&1 ||
-    { tail -n 40 "$folder/build.log" >&2; return 1; }
-  echo "$folder/build/app/QuelderClean.exe"
+  cmake --build "$folder/build" -j "$(nproc)" --target QuelderClean quelder-scan \
+    >"$folder/build.log" 2>&1 || { tail -n 40 "$folder/build.log" >&2; return 1; }
 }
 
-first=$(build_copy "$work/a")
+build_copy "$work/a"
 if [ $verify -eq 1 ]; then
-  second=$(build_copy "$work/another-folder/b")
-  if ! cmp -s "$first" "$second"; then
-    echo "release: two builds of the same sources differ:" >&2
-    cmp -l "$first" "$second" | head -n 20 >&2
-    exit 1
-  fi
-  echo "release: two builds at different paths are the same bytes"
+  build_copy "$work/another-folder/b"
+  for program in "${programs[@]}"; do
+    first=$work/a/build/$program
+    second=$work/another-folder/b/build/$program
+    if ! cmp -s "$first" "$second"; then
+      echo "release: two builds of $(basename "$program") from the same sources differ:" >&2
+      cmp -l "$first" "$second" | head -n 20 >&2
+      exit 1
+    fi
+  done
+  echo "release: two builds at different paths are the same bytes, for each program"
 fi
 
 mkdir -p dist
-cp "$first" dist/QuelderClean.exe
-(cd dist && sha256sum QuelderClean.exe >SHA256SUMS)
+names=()
+for program in "${programs[@]}"; do
+  cp "$work/a/build/$program" dist/
+  names+=("$(basename "$program")")
+done
+(cd dist && sha256sum "${names[@]}" >SHA256SUMS)
 cat dist/SHA256SUMS

@@ -49,51 +49,70 @@ fi
 tools/wine-run.sh "$prefix" "$build/app/QuelderClean.exe" 2>"$wine_log" &
 tool=$!
 
-# The dialog's X window carries its caption; creating the prefix the first time takes a while.
+# The dialog's X window carries its caption; empty when there is none.
 caption="Quelder Detection & Clean"
+dialog_window() {
+  xwininfo -root -tree 2>/dev/null | grep -F "\"$caption\"" | awk 'NR==1 {print $1}'
+}
+
+# Ends the tool and the prefix's own helper processes (its desktop window), which would
+# otherwise outlive a virtual display.
+close_tool() {
+  kill $tool 2>/dev/null
+  wait $tool 2>/dev/null
+  tools/wine-run.sh "$prefix" --kill || true
+}
+
+fail() {
+  echo "run: $*" >&2
+  close_tool
+  exit 1
+}
+
+# Creating the prefix the first time takes a while.
 window=
 deadline=$((SECONDS + 600))
 while [ $SECONDS -lt $deadline ]; do
-  window=$(xwininfo -root -tree 2>/dev/null | grep -F "\"$caption\"" | awk 'NR==1 {print $1}')
+  window=$(dialog_window)
   [ -n "$window" ] && break
   kill -0 $tool 2>/dev/null || break
   sleep 0.1
 done
-if [ -z "$window" ]; then
-  echo "run: the main dialog did not appear" >&2
-  kill $tool 2>/dev/null
-  exit 1
-fi
+[ -n "$window" ] || fail "the main dialog did not appear"
 sleep 1  # let the dialog paint
 
 name=main-dialog
 if [ $demo -eq 1 ]; then
   # The samples lie in the prefix's own drive C:, never in a folder of the user's.
   echo "== demo: scanning a folder of inert samples, C:\\quelder-demo"
-  if ! tools/wine-run.sh "$prefix" "$build/tests/app/as_user/qc_demo_user.exe" 'C:\quelder-demo' 2>>"$wine_log"; then
-    echo "run: the demo did not complete" >&2
-    kill $tool 2>/dev/null
-    tools/wine-run.sh "$prefix" --kill || true
-    exit 1
-  fi
+  # The demo's user ends with an error when a step fails, when the tool is gone after its
+  # scan, or when no rows could be read.
+  timeout 300 tools/wine-run.sh "$prefix" "$build/tests/app/as_user/qc_demo_user.exe" \
+    'C:\quelder-demo' 2>>"$wine_log" || {
+    grep '^demo:' "$wine_log" | tr -d '\r' >&2
+    fail "the demo did not complete (messages in $wine_log)"
+  }
   name=demo-scan
   sleep 1  # let the list repaint after the closing message
+  # The window may have changed while the shell restarted: look for it again.
+  window=$(dialog_window)
+  kill -0 $tool 2>/dev/null && [ -n "$window" ] || fail "the tool is gone after its scan"
 fi
 
+# A window that vanishes while it is captured can keep import waiting for good: a time limit.
 mkdir -p build/screenshots
 shot="$top/build/screenshots/$name-$(date +%Y%m%d-%H%M%S).png"
-if import -window "$window" "$shot" 2>/dev/null || import -window root "$shot"; then
-  echo "screenshot of the ${name/-/ }: $shot"
-else
-  echo "run: could not take a screenshot" >&2
-fi
+timeout 60 import -window "$window" "$shot" 2>/dev/null && [ -s "$shot" ] ||
+  fail "no screenshot of the dialog could be taken"
+# The picture counts only when the tool was still there once it had been taken.
+kill -0 $tool 2>/dev/null && xwininfo -id "$window" >/dev/null 2>&1 ||
+  fail "the tool was gone when its screenshot was taken"
+size=$(xwininfo -id "$window" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
+echo "screenshot of the ${name/-/ } (window $window, $size): $shot"
 
 if [ $virtual -eq 1 ]; then
   # Nobody can see a virtual display: close the tool.
-  kill $tool 2>/dev/null
-  wait $tool 2>/dev/null
-  # The prefix's own helper processes (its desktop window) would outlive the display.
-  tools/wine-run.sh "$prefix" --kill || true
+  close_tool
   echo "== done (virtual display; the tool was closed)"
 else
   echo "== the tool is open on your display; close it (Exit) to end"

@@ -44,6 +44,9 @@ ensure_display
 (cd build/win && ctest -j "$jobs" --output-on-failure) || status=1
 tools/wine-run.sh "$top/build/win/wineprefix" --kill || true
 
+echo "== the demo (tools/run.sh --demo in a new prefix, on a virtual display of its own)"
+bash tools/demo-check.sh || status=1
+
 echo "== reproducible release (two builds of the shipped program at different paths)"
 bash tools/release.sh --verify || status=1
 

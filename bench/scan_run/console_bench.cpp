@@ -10,7 +10,7 @@
 //                     the last one (the other texts always): what a status line that keeps
 //                     up with the eye, not with every file, would cost
 //   two-opens         no status texts, but every file opened by both engines: no file is
-//                     settled as no program with one open of the check's own
+//                     settled by the check's one look (one open for both detections)
 #include <windows.h>
 
 #include <cstdio>

@@ -62,13 +62,13 @@ struct ConsoleRunTimes {
 
 // One run over `target`; `status`, when not null, receives every status text by SendMessage,
 // `throttled` sends a path only when the last one is 40 ms old; `twoOpens` leaves every file
-// to both engines, none settled as no program first. Not ok when the run did not examine
+// to both engines, none settled by the check's one look first. Not ok when the run did not examine
 // `files` files.
 inline ConsoleRunTimes TimeConsoleRun(const std::string& target, int files, HWND status,
                                       bool throttled, bool twoOpens = false) {
   ConsoleRunTimes times;
   ScanServices services = {RealEngines(), RestartShell, NewReplacementRecord};
-  if (twoOpens) services.engines.isNoProgram = nullptr;
+  if (twoOpens) services.engines.isSurelyClean = nullptr;
   CCountingView view(status, throttled);
   std::atomic<int> stop(0);
   CScanRun run(view, stop, services);

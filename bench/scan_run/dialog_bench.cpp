@@ -6,8 +6,9 @@
 // included, is printed beside it. The same run with no dialog, and a plain walk that opens
 // every file and reads only its headers, take turns with it; the dialog's share of the time
 // beyond each of them is printed at the end.
-// Usage: scan_run_dialog_bench [REPETITIONS [CUT]]  (the first repetition is dropped from the
-// summary). CUT takes one part of the status line's work away, to see what it costs:
+// The console program, quelder-scan.exe, takes its turn with them too when its path is given.
+// Usage: scan_run_dialog_bench [REPETITIONS [CUT [SCANNER]]]  (the first repetition is dropped
+// from the summary). CUT takes one part of the status line's work away, to see what it costs:
 //   full            the dialog as it is (the default)
 //   deferred-paint  the status line stores each path and is repainted when the dialog's
 //                   thread has nothing else to do, instead of painting at every change
@@ -27,6 +28,7 @@
 
 #include "app/clean_app.h"
 #include "app/clean_dlg.h"
+#include "bench/scan_run/console_program.h"
 #include "bench/scan_run/console_run.h"
 #include "bench/scan_run/header_walk.h"
 #include "bench/scan_run/repetitions.h"
@@ -203,6 +205,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const char* cutName = argc > 2 ? argv[2] : "full";
+  const std::string scanner = argc > 3 ? argv[3] : "";
   bool known = false;
   for (const auto& cut : kCuts) {
     if (std::strcmp(cut.first, cutName) == 0) {
@@ -230,7 +233,8 @@ int main(int argc, char** argv) {
   }
   // The same run with no dialog (console_run.h) and the plain walk that only reads headers
   // (header_walk.h) take turns with the dialog's, so that all three meet the same load.
-  std::vector<double> walk, whole, start, consoleWalk, consoleWhole, headerWalk;
+  std::vector<double> walk, whole, start, consoleWalk, consoleWhole, headerWalk, programScan,
+      programProcess;
   int status = 0;
   for (int rep = 0; rep < repetitions && status == 0; ++rep) {
     const ConsoleRunTimes console = TimeConsoleRun(tree.Path(), tree.Files(), nullptr, false);
@@ -243,6 +247,15 @@ int main(int argc, char** argv) {
     consoleWalk.push_back(console.walk);
     consoleWhole.push_back(console.whole);
     headerWalk.push_back(headers.seconds);
+    if (!scanner.empty()) {
+      const ConsoleProgramTimes program = TimeConsoleProgram(scanner, tree.Path(), tree.Files());
+      if (!program.ok) {
+        status = 1;
+        break;
+      }
+      programScan.push_back(program.scan);
+      programProcess.push_back(program.process);
+    }
     RunMarks marks;
     marks.boxEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     g_marks = &marks;
@@ -289,6 +302,16 @@ int main(int argc, char** argv) {
   PrintShare((prefix + " walk, header walk").c_str(), walk, headerWalk, tree.Files());
   PrintShare((prefix + " whole, header walk").c_str(), whole, headerWalk, tree.Files());
   PrintShare("console walk, header walk", consoleWalk, headerWalk, tree.Files());
+  if (!scanner.empty()) {
+    PrintRepetitions("quelder-scan.exe_scan", programScan);
+    PrintRepetitions("quelder-scan.exe_process", programProcess);
+    PrintSummary("quelder-scan.exe_scan", programScan, tree.Files());
+    PrintSummary("quelder-scan.exe_process", programProcess, tree.Files());
+    PrintShare("quelder-scan.exe scan, header walk", programScan, headerWalk, tree.Files());
+    PrintSpeed("quelder-scan.exe scan", programScan, headerWalk);
+    PrintSpeed("quelder-scan.exe process", programProcess, headerWalk);
+  }
+  PrintSpeed((prefix + " walk").c_str(), walk, headerWalk);
   const Summary starting = Summarise(start);
   std::printf("start %s: Scan disabled to \"Scan files\" (thread start, shell restart) %.3f s\n",
               prefix.c_str(), starting.median);

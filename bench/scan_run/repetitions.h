@@ -70,3 +70,15 @@ inline void PrintShare(const char* name, const std::vector<double>& with,
               100 * (a.median - b.median) / a.median);
   std::fflush(stdout);
 }
+
+// A run's speed as a multiple of the header walk's (the floor): header median / run median,
+// so 0.8 means the run takes 1.25 times as long. The two ran in turns.
+inline void PrintSpeed(const char* name, const std::vector<double>& run,
+                       const std::vector<double>& headerWalk) {
+  const Summary a = Summarise(run);
+  const Summary b = Summarise(headerWalk);
+  if (a.median <= 0 || b.median <= 0) return;
+  std::printf("speed %-34s %5.2fx the header walk (%.3f s against %.3f s)\n", name,
+              b.median / a.median, a.median, b.median);
+  std::fflush(stdout);
+}

@@ -1,28 +1,32 @@
-// Native (POSIX) implementation of the run-time library's directory search, as far as the
-// directory walk uses it: a pattern naming every entry of one directory ("DIR/*.*" or
-// "DIR/*"), each entry's name and its directory and read-only bits. Entries come in the
-// order the file system lists them, "." and ".." included, as on Windows. A symbolic link
-// is not a directory here, whatever it points at, so a walk never follows one.
+// Native (POSIX) implementation of the Win32 directory search, as far as the directory walk
+// uses it: a pattern naming every entry of one directory ("DIR/*.*" or "DIR/*"), each
+// entry's name, size and attributes. Entries come in the order the file system lists them,
+// "." and ".." included, as on Windows. As Wine shows them, a symbolic link to a directory is
+// a directory and a reparse point, one to anything else (or to nothing) a plain file; POSIX
+// file systems keep no short names, so cAlternateFileName is always empty.
 #pragma once
 
-#include <cstdint>
+#include "platform/native/win32_files.h"
 
-#define _A_NORMAL 0x00u
-#define _A_RDONLY 0x01u
-#define _A_HIDDEN 0x02u
-#define _A_SYSTEM 0x04u
-#define _A_SUBDIR 0x10u
-#define _A_ARCH 0x20u
+#define FILE_ATTRIBUTE_REPARSE_POINT 0x00000400u
+#define ERROR_NO_MORE_FILES 18u
+#define ERROR_NOT_SUPPORTED 50u
 
-struct _finddata_t {
-  unsigned attrib;
-  int64_t size;
-  char name[260];
+struct WIN32_FIND_DATAA {
+  DWORD dwFileAttributes;
+  DWORD nFileSizeHigh;
+  DWORD nFileSizeLow;
+  DWORD dwReserved0;  // the reparse tag on Windows; left as the caller set it, as Wine does
+  CHAR cFileName[MAX_PATH];
+  CHAR cAlternateFileName[14];
 };
 
-// The first entry of the pattern's directory into *record; a search handle, or -1 when the
-// directory cannot be listed or has no entry.
-intptr_t _findfirst(const char* pattern, _finddata_t* record);
-// The next entry; 0 when there was one, -1 at the end.
-int _findnext(intptr_t handle, _finddata_t* record);
-int _findclose(intptr_t handle);
+// The first entry of the pattern's directory into *data; a search handle, or
+// INVALID_HANDLE_VALUE when the directory cannot be listed or has no entry.
+HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* data);
+// The next entry; FALSE at the end (ERROR_NO_MORE_FILES).
+BOOL FindNextFileA(HANDLE search, WIN32_FIND_DATAA* data);
+BOOL FindClose(HANDLE search);
+
+// No short names here: always 0 (ERROR_NOT_SUPPORTED), as for a path without a short form.
+DWORD GetShortPathNameA(LPCSTR longPath, CHAR* shortPath, DWORD size);

@@ -1,4 +1,4 @@
-// The run-time library's directory search as the walk uses it: one whole directory at a time.
+// The system's directory search as the walk uses it: one whole directory at a time.
 // The same cases run against Windows (under Wine) and against our native layer.
 #include <gtest/gtest.h>
 
@@ -18,16 +18,16 @@ using testfs::JoinPath;
 
 // Every entry the search gives for `pattern`, name to attribute bits; false when the search
 // could not be opened.
-bool List(const std::string& pattern, std::map<std::string, unsigned>* entries) {
-  _finddata_t record;
-  const intptr_t search = _findfirst(pattern.c_str(), &record);
-  if (search == -1) return false;
+bool List(const std::string& pattern, std::map<std::string, DWORD>* entries) {
+  WIN32_FIND_DATAA entry;
+  HANDLE search = FindFirstFileA(pattern.c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return false;
   do {
-    (*entries)[record.name] = record.attrib;
-  } while (_findnext(search, &record) == 0);
+    (*entries)[entry.cFileName] = entry.dwFileAttributes;
+  } while (FindNextFileA(search, &entry));
   // Past the end the search stays at its end.
-  EXPECT_NE(_findnext(search, &record), 0);
-  EXPECT_EQ(_findclose(search), 0);
+  EXPECT_FALSE(FindNextFileA(search, &entry));
+  EXPECT_TRUE(FindClose(search));
   return true;
 }
 
@@ -47,7 +47,7 @@ class FindFiles : public ::testing::Test {
 
 TEST_F(FindFiles, ListsEveryEntryWithItsDirectoryAndReadOnlyBits) {
   for (const char* wildcard : {"*.*", "*"}) {
-    std::map<std::string, unsigned> entries;
+    std::map<std::string, DWORD> entries;
     ASSERT_TRUE(List(JoinPath(dir_.path(), wildcard), &entries)) << wildcard;
     // Columns: name, directory bit, read-only bit.
     const struct {
@@ -61,8 +61,10 @@ TEST_F(FindFiles, ListsEveryEntryWithItsDirectoryAndReadOnlyBits) {
     for (const auto& e : expected) {
       const auto it = entries.find(e.name);
       ASSERT_NE(it, entries.end()) << wildcard << " " << e.name;
-      EXPECT_EQ((it->second & _A_SUBDIR) != 0, e.directory) << wildcard << " " << e.name;
-      EXPECT_EQ((it->second & _A_RDONLY) != 0, e.readOnly) << wildcard << " " << e.name;
+      EXPECT_EQ((it->second & FILE_ATTRIBUTE_DIRECTORY) != 0, e.directory)
+          << wildcard << " " << e.name;
+      EXPECT_EQ((it->second & FILE_ATTRIBUTE_READONLY) != 0, e.readOnly)
+          << wildcard << " " << e.name;
     }
   }
 }
@@ -78,7 +80,7 @@ TEST_F(FindFiles, FoldersThatCannotBeListedGiveNoSearch) {
       {"a file", dir_.File("plain.txt")},
   };
   for (const auto& c : cases) {
-    std::map<std::string, unsigned> entries;
+    std::map<std::string, DWORD> entries;
     EXPECT_FALSE(List(JoinPath(c.folder, "*.*"), &entries)) << c.what;
   }
 }
@@ -86,33 +88,38 @@ TEST_F(FindFiles, FoldersThatCannotBeListedGiveNoSearch) {
 #ifndef _WIN32
 // Our layer knows whole-directory searches only; anything else is refused, not half done.
 TEST_F(FindFiles, NativeRefusesPatternsOtherThanAWholeDirectory) {
-  _finddata_t record;
+  WIN32_FIND_DATAA entry;
   for (const std::string& pattern :
        {JoinPath(dir_.path(), "*.txt"), JoinPath(dir_.path(), "plain.txt"),
         JoinPath(dir_.path(), "")}) {
-    EXPECT_EQ(_findfirst(pattern.c_str(), &record), -1) << pattern;
+    EXPECT_EQ(FindFirstFileA(pattern.c_str(), &entry), INVALID_HANDLE_VALUE) << pattern;
   }
-  EXPECT_EQ(_findfirst(nullptr, &record), -1);
-  EXPECT_EQ(_findfirst(JoinPath(dir_.path(), "*.*").c_str(), nullptr), -1);
-  EXPECT_EQ(_findnext(-1, &record), -1);
-  EXPECT_EQ(_findclose(-1), -1);
+  EXPECT_EQ(FindFirstFileA(nullptr, &entry), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(FindFirstFileA(JoinPath(dir_.path(), "*.*").c_str(), nullptr), INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(FindNextFileA(INVALID_HANDLE_VALUE, &entry));
+  EXPECT_FALSE(FindClose(INVALID_HANDLE_VALUE));
 }
 
-// A link is never a folder to the search, so that a walk cannot follow one into a loop or
-// out of the chosen folder.
-TEST_F(FindFiles, NativeSymbolicLinksAreNotDirectories) {
+// As Wine shows them: a link to a folder is a folder and a reparse point, which the walk
+// does not enter; a link to a file, or to nothing, is a plain file.
+TEST_F(FindFiles, NativeSymbolicLinksAsWineShowsThem) {
   ASSERT_EQ(symlink(dir_.File("sub").c_str(), dir_.File("link-to-sub").c_str()), 0);
   ASSERT_EQ(symlink(dir_.path().c_str(), JoinPath(dir_.File("sub"), "loop").c_str()), 0);
+  ASSERT_EQ(symlink(dir_.File("plain.txt").c_str(), dir_.File("link-to-file").c_str()), 0);
   ASSERT_EQ(symlink(dir_.File("gone").c_str(), dir_.File("dangling").c_str()), 0);
-  std::map<std::string, unsigned> entries;
+  std::map<std::string, DWORD> entries;
   ASSERT_TRUE(List(JoinPath(dir_.path(), "*.*"), &entries));
-  for (const char* name : {"link-to-sub", "dangling"}) {
-    ASSERT_EQ(entries.count(name), 1u) << name;
-    EXPECT_EQ(entries[name] & _A_SUBDIR, 0u) << name;
-  }
-  std::map<std::string, unsigned> inner;
+  std::map<std::string, DWORD> inner;
   ASSERT_TRUE(List(JoinPath(dir_.File("sub"), "*.*"), &inner));
-  EXPECT_EQ(inner["loop"] & _A_SUBDIR, 0u);
+  const DWORD linkedFolder = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+  EXPECT_EQ(entries["link-to-sub"], linkedFolder);
+  EXPECT_EQ(inner["loop"], linkedFolder);
+  EXPECT_EQ(entries["sub"], static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
+  for (const char* name : {"link-to-file", "dangling"}) {
+    ASSERT_EQ(entries.count(name), 1u) << name;
+    EXPECT_EQ(entries[name] & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT), 0u)
+        << name;
+  }
   unlink(JoinPath(dir_.File("sub"), "loop").c_str());
 }
 #endif

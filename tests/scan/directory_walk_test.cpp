@@ -25,6 +25,7 @@ class RecordingVisitor : public CWalkVisitor {
     if (stop != nullptr && ++files_ == stopAfter) stop->store(1);
   }
   void OnPathTooLong(const char* path) override { events.push_back(std::string("long:") + path); }
+  void OnLinkSkipped(const char* path) override { events.push_back(std::string("link:") + path); }
 
   std::vector<std::string> events;
   std::atomic<int>* stop = nullptr;
@@ -163,9 +164,10 @@ TEST(Walk, HiddenSystemAndReadOnlyFilesAreExamined) {
   EXPECT_EQ(events, expected);
 }
 
-// Entries whose full path reaches 260 characters are not examined but handed on whole;
-// a folder of such a path is not entered.
-TEST(Walk, PathsOf260CharactersAndMoreGoToPathTooLong) {
+// Entries whose full path reaches 260 characters are handed on through the short form of
+// their folder's path where the system has one (Windows), and otherwise not examined but
+// handed on whole; a folder of such a path is then not entered.
+TEST(Walk, PathsOf260CharactersAndMoreGoThroughTheShortFolderOrToPathTooLong) {
   testfs::TempDir dir;
   scantree::Tree tree;
   const std::string base = tree.DirOfLength(dir.path(), 240);
@@ -175,7 +177,8 @@ TEST(Walk, PathsOf260CharactersAndMoreGoToPathTooLong) {
   const std::string fits = prefix + name(259);
   const std::string reaches = prefix + name(260);
   const std::string beyond = prefix + name(300);
-  const std::string longDir = prefix + std::string(260 - prefix.size(), 'D');
+  const std::string longDirName(260 - prefix.size(), 'D');
+  const std::string longDir = prefix + longDirName;
   for (const std::string& file : {fits, reaches, beyond}) {
     if (!tree.File(file))
       GTEST_SKIP() << "the system refused a file path of " << file.size() << " characters";
@@ -185,8 +188,16 @@ TEST(Walk, PathsOf260CharactersAndMoreGoToPathTooLong) {
 
   std::vector<std::string> events = Walk(dir.path());
   std::sort(events.begin(), events.end());
-  std::vector<std::string> expected = {"file:" + fits, "long:" + reaches, "long:" + beyond,
-                                       "long:" + longDir};
+  const std::string shortBase = scantree::ShortPath(base);
+  std::vector<std::string> expected = {"file:" + fits};
+  if (shortBase.empty()) {
+    expected.insert(expected.end(), {"long:" + reaches, "long:" + beyond, "long:" + longDir});
+  } else {
+    const std::string shortPrefix = shortBase + kPathSeparator;
+    for (const std::string& file : {reaches, beyond})
+      expected.push_back("file:" + shortPrefix + file.substr(prefix.size()));
+    expected.push_back("file:" + Join(shortPrefix + longDirName, "inside"));
+  }
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(events, expected);
 }
@@ -199,6 +210,39 @@ TEST(Walk, FolderOf256CharactersIsEntered) {
   if (folder.empty()) GTEST_SKIP() << "the system refused a folder path of 256 characters";
   ASSERT_TRUE(tree.File(Join(folder, "f")));  // 258 characters
   EXPECT_EQ(Walk(dir.path()), AsFileEvents({Join(folder, "f")}));
+}
+
+// The test run's fixture makes a tree whose links lead back into it (to a parent, to the
+// tree itself) and out of it. Entered, the first two alone made some 2^27 visits.
+class WalkLinkTree : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (GetFileAttributesA(Join(tree_, "a.exe").c_str()) == INVALID_FILE_ATTRIBUTES)
+      GTEST_SKIP() << "no link tree at " << tree_ << ": the test run's fixture makes it";
+  }
+
+  const std::string tree_ = Join(QC_LINK_TREE, "tree");
+};
+
+TEST_F(WalkLinkTree, LinksAreNotEnteredSoEachFileIsMetOnceAndNothingOutside) {
+  std::vector<std::string> events = Walk(tree_);
+  std::sort(events.begin(), events.end());
+  const std::string sub = Join(tree_, "sub");
+  std::vector<std::string> expected = {
+      "file:" + Join(tree_, "a.exe"), "file:" + Join(sub, "b.exe"),  "file:" + Join(sub, "c.txt"),
+      "link:" + Join(tree_, "out"),   "link:" + Join(tree_, "self"), "link:" + Join(sub, "loop"),
+  };
+  // The tree mounted again inside itself, where the fixture could mount it: entered once.
+  const std::string again = Join(sub, "again");
+  if (GetFileAttributesA(Join(again, "a.exe").c_str()) != INVALID_FILE_ATTRIBUTES)
+    expected.push_back("link:" + again);
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(events, expected);
+}
+
+// The folder chosen may itself be a link: it is walked, and only it.
+TEST_F(WalkLinkTree, ATargetThatIsALinkIsWalked) {
+  EXPECT_EQ(Walk(Join(tree_, "out")), AsFileEvents({Join(Join(tree_, "out"), "o.exe")}));
 }
 
 }  // namespace

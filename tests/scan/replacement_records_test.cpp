@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <cwchar>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,8 +18,8 @@
 namespace {
 
 struct MoveCall {
-  std::string existing;
-  std::string target;  // "(null)" for a deletion
+  std::wstring existing;
+  std::wstring target;
   DWORD flags;
 };
 std::vector<MoveCall> g_moves;
@@ -26,9 +27,9 @@ BOOL g_moveResult = TRUE;
 std::vector<std::string> g_calls;  // "move", "flush", in order
 bool g_flushResult = true;
 
-BOOL WINAPI FakeMoveFileEx(LPCSTR existing, LPCSTR target, DWORD flags) {
+BOOL WINAPI FakeMoveFileEx(LPCWSTR existing, LPCWSTR target, DWORD flags) {
   g_moves.push_back(
-      {existing != nullptr ? existing : "(null)", target != nullptr ? target : "(null)", flags});
+      {existing != nullptr ? existing : L"(null)", target != nullptr ? target : L"(null)", flags});
   g_calls.push_back("move");
   return g_moveResult;
 }
@@ -38,10 +39,28 @@ bool FakeFlush() {
   return g_flushResult;
 }
 
+std::wstring Wide(const std::string& text) {
+  WCHAR wide[MAX_PATH];
+  return MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, wide, MAX_PATH) > 0 ? wide : L"";
+}
+
+// A file written under a wide name: one that the code page may be unable to spell.
+bool WriteWide(const std::wstring& path) {
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  const BOOL ok = WriteFile(h, "x", 1, &written, nullptr);
+  CloseHandle(h);
+  return ok && written == 1;
+}
+
 // One delayed move of the copy over the file, or nothing: a delayed deletion of the file on
 // its own would leave no program at the next start if the move were then refused. The move
 // counts once the registry that holds it is on the disk.
 TEST(DelayedMoveRecord, OneDelayedMoveOfTheCopyOverTheFileThenItsFlush) {
+  testfs::TempDir dir;
+  const std::string file = dir.File("prog.exe");
+  ASSERT_TRUE(testfs::WriteAll(file, {'x'}));
   // Columns: the move's result, the flush's, the record's, the calls made.
   const struct {
     BOOL move;
@@ -59,12 +78,12 @@ TEST(DelayedMoveRecord, OneDelayedMoveOfTheCopyOverTheFileThenItsFlush) {
     g_moveResult = c.move;
     g_flushResult = c.flush;
     CDelayedMoveRecord record(FakeMoveFileEx, FakeFlush);
-    EXPECT_EQ(record.Record("C:\\app\\prog.exe", "C:\\app\\prog.exe.tmp"), c.recorded)
+    EXPECT_EQ(record.Record(file.c_str(), (file + ".tmp").c_str()), c.recorded)
         << "move " << c.move << ", flush " << c.flush;
     EXPECT_EQ(g_calls, c.calls) << "move " << c.move << ", flush " << c.flush;
     ASSERT_EQ(g_moves.size(), 1u);
-    EXPECT_EQ(g_moves[0].existing, "C:\\app\\prog.exe.tmp");
-    EXPECT_EQ(g_moves[0].target, "C:\\app\\prog.exe");
+    EXPECT_EQ(g_moves[0].existing, Wide(file + ".tmp"));
+    EXPECT_EQ(g_moves[0].target, Wide(file));
     EXPECT_EQ(g_moves[0].flags,
               static_cast<DWORD>(MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING));
   }
@@ -72,6 +91,39 @@ TEST(DelayedMoveRecord, OneDelayedMoveOfTheCopyOverTheFileThenItsFlush) {
 
 // The key of the delayed moves opens and its hive is written out.
 TEST(DelayedMoveRecord, TheRegistryOfTheDelayedMovesIsFlushed) { EXPECT_TRUE(FlushDelayedMoves()); }
+
+// A file that the scan reached by its short name, since the code page cannot spell its own:
+// the move gives the repaired copy the file's own name, not the short one.
+TEST(DelayedMoveRecord, TheCopyTakesTheFilesOwnLongName) {
+  testfs::TempDir dir;
+  const std::wstring name = L"\x043f\x0440\x043e\x0433 \x65e5\x672c.exe";
+  const std::wstring file = Wide(dir.path()) + L"\\" + name;
+  ASSERT_TRUE(WriteWide(file));
+  WCHAR shortWide[MAX_PATH];
+  ASSERT_GT(GetShortPathNameW(file.c_str(), shortWide, MAX_PATH), 0u);
+  char shortPath[MAX_PATH];
+  ASSERT_GT(WideCharToMultiByte(CP_ACP, 0, shortWide, -1, shortPath, MAX_PATH, nullptr, nullptr),
+            0);
+  ASSERT_EQ(std::strchr(shortPath, '?'), nullptr) << shortPath;
+  g_moves.clear();
+  g_moveResult = TRUE;
+  CDelayedMoveRecord record(FakeMoveFileEx);
+  EXPECT_TRUE(record.Record(shortPath, (std::string(shortPath) + ".tmp").c_str()));
+  ASSERT_EQ(g_moves.size(), 1u);
+  EXPECT_EQ(g_moves[0].existing, Wide(std::string(shortPath) + ".tmp"));
+  const std::wstring shortFolder(shortWide, std::wcsrchr(shortWide, L'\\') + 1);
+  EXPECT_EQ(g_moves[0].target, shortFolder + name);
+  DeleteFileW(file.c_str());
+}
+
+// Nothing to move onto: nothing is recorded.
+TEST(DelayedMoveRecord, AFileThatIsGoneIsNotRecorded) {
+  testfs::TempDir dir;
+  g_moves.clear();
+  CDelayedMoveRecord record(FakeMoveFileEx);
+  EXPECT_FALSE(record.Record(dir.File("gone.exe").c_str(), dir.File("gone.exe.tmp").c_str()));
+  EXPECT_TRUE(g_moves.empty());
+}
 
 TEST(NewReplacementRecord, OneRecorderPerFamilyAndNoneElsewhere) {
   std::unique_ptr<CReplacementRecord> win9x(NewReplacementRecord(PLATFORM_WIN9X));

@@ -305,17 +305,27 @@ TEST_F(ScanRun, WithoutARecorderALockedFileCannotBeCleaned) {
   EXPECT_EQ(view_.CountEvents("restart"), 0);
 }
 
-// A file whose full path does not fit is named in a row, but is not a finding.
-TEST_F(ScanRun, TooLongPathGivesARowAndNoCount) {
+// A file whose full path does not fit is examined through the short form of its folder's
+// path, where the system has one; otherwise it is named in a row, but is not a finding.
+TEST_F(ScanRun, TooLongPathGoesThroughTheShortFolderOrGivesARow) {
   const std::string base = tree_.DirOfLength(dir_.path(), 240);
   if (base.empty()) GTEST_SKIP() << "the system refused a folder path of 240 characters";
-  const std::string longFile = Join(base, std::string(30, 'n'));
+  const std::string name(30, 'n');
+  const std::string longFile = Join(base, name);
   if (!tree_.File(longFile)) GTEST_SKIP() << "the system refused a path of 271 characters";
+  const std::string shortBase = scantree::ShortPath(base);
+  const std::string through = shortBase.empty() ? "" : Join(shortBase, name);
   g_verdicts[longFile] = {VERDICT_CLEANED, VERDICT_CLEANED};
+  if (!through.empty()) g_verdicts[through] = {VERDICT_CLEANED, VERDICT_CLEANED};
   Run(dir_.path());
-  EXPECT_EQ(view_.rows, (std::vector<Row>{{longFile, "unable to read file"}}));
-  EXPECT_TRUE(g_engineCalls.empty());
-  EXPECT_EQ(view_.messages, std::vector<std::string>{kClosingNotFound});
+  if (through.empty()) {
+    EXPECT_EQ(view_.rows, (std::vector<Row>{{longFile, "unable to read file"}}));
+    EXPECT_TRUE(g_engineCalls.empty());
+    EXPECT_EQ(view_.messages, std::vector<std::string>{kClosingNotFound});
+  } else {
+    ASSERT_LT(through.size(), kWalkPathSize);
+    EXPECT_EQ(view_.rows, (std::vector<Row>{{through, "cleaned"}, {through, kRowA}}));
+  }
 }
 
 }  // namespace

@@ -100,15 +100,21 @@ std::string Tree::DirOfLength(const std::string& base, size_t length) {
   return path.size() == length ? path : "";
 }
 
+std::string ShortPath(const std::string& path) {
+  char out[MAX_PATH];
+  const DWORD length = GetShortPathNameA(path.c_str(), out, sizeof out);
+  return length > 0 && length < sizeof out ? std::string(out, length) : std::string();
+}
+
 std::vector<Entry> ListEntries(const std::string& dir) {
   std::vector<Entry> entries;
-  _finddata_t record;
-  const intptr_t search = _findfirst(Join(dir, "*.*").c_str(), &record);
-  if (search == -1) return entries;
+  WIN32_FIND_DATAA entry;
+  HANDLE search = FindFirstFileA(Join(dir, "*.*").c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return entries;
   do {
-    entries.push_back({record.name, (record.attrib & _A_SUBDIR) != 0});
-  } while (_findnext(search, &record) == 0);
-  _findclose(search);
+    entries.push_back({entry.cFileName, (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
+  } while (FindNextFileA(search, &entry));
+  FindClose(search);
   return entries;
 }
 

@@ -34,7 +34,11 @@ class Tree {
   std::vector<Item> made_;
 };
 
-// One entry as the run-time library's directory search lists it.
+// The short form of an existing path, through which the walk reaches entries whose own path
+// is too long; "" where the system keeps no short names (the native build).
+std::string ShortPath(const std::string& path);
+
+// One entry as the system's directory search lists it.
 struct Entry {
   std::string name;
   bool directory;

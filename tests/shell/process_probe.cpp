@@ -80,8 +80,8 @@ std::string MakeTempFolder(const std::string& label) {
   return folder + "\\";
 }
 
-bool CopyIdleHelper(const std::string& path) {
-  std::string helper = OwnFolder() + "shell_idle_helper.exe";
+bool CopyIdleHelper(const std::string& path, bool slow) {
+  std::string helper = OwnFolder() + (slow ? "shell_slow_helper.exe" : "shell_idle_helper.exe");
   return CopyFileA(helper.c_str(), path.c_str(), FALSE) != FALSE;
 }
 

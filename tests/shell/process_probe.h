@@ -34,8 +34,8 @@ std::string OwnFolder();
 
 // A new empty folder under the prefix's temporary folder, named after label and this process.
 std::string MakeTempFolder(const std::string& label);
-// Copies the idle helper to path.
-bool CopyIdleHelper(const std::string& path);
+// Copies the idle helper (or the slow one, which comes up only after a while) to path.
+bool CopyIdleHelper(const std::string& path, bool slow = false);
 
 // A process started from an exact path, ended when the object goes.
 class CStartedProcess {

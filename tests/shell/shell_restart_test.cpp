@@ -172,6 +172,25 @@ TEST_F(RestartShellWithToken, StartsTheNewShellWithACopyOfTheOldShellsToken) {
   EXPECT_TRUE(ProcessIdsAt(m_decoy).empty()) << "the command line was split at its blank";
 }
 
+// Like WinExec, the restart returns only once the new shell is ready for input: a scan that
+// raced the shell's start lost the tool under Wine, whose shell owns the desktop's windows.
+TEST_F(RestartShellWithToken, ReturnsOnlyOnceTheNewShellIsReadyForInput) {
+  ASSERT_TRUE(CopyIdleHelper(m_shellOne, true));
+  HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, "qc_slow_shell_ready");
+  ASSERT_NE(nullptr, ready);
+  CStartedProcess shell(m_shellOne);
+  ASSERT_TRUE(shell.Started());
+  ASSERT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(ready, kSettleMs));
+  ResetEvent(ready);
+
+  Restart(FAKE_TOKEN_NO_FAILURE);
+
+  EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(ready, 0))
+      << "the restart returned before the new shell was ready for input";
+  EXPECT_NE(0u, WaitForNewProcessAt(m_shellOne, {shell.Id()}, kSettleMs));
+  CloseHandle(ready);
+}
+
 // Without the shell's own token its successor would run with the tool's rights: the shell is
 // neither ended nor started.
 TEST_F(RestartShellWithToken, LeavesTheShellRunningWhenItsTokenCannotBeTaken) {

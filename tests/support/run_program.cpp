@@ -29,7 +29,7 @@ bool StartWithHandles(const std::string& program, const std::string& arguments, 
 }
 
 bool RunAndCapture(const std::string& program, std::string* output, unsigned long* exitCode,
-                   unsigned long timeoutMs) {
+                   unsigned long timeoutMs, const std::string& arguments) {
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
   HANDLE readEnd = nullptr;
   HANDLE writeEnd = nullptr;
@@ -37,8 +37,8 @@ bool RunAndCapture(const std::string& program, std::string* output, unsigned lon
   SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
 
   PROCESS_INFORMATION pi = {};
-  const bool started = StartWithHandles(program, "", GetStdHandle(STD_INPUT_HANDLE), writeEnd,
-                                        &pi.hProcess, &pi.hThread);
+  const bool started = StartWithHandles(program, arguments, GetStdHandle(STD_INPUT_HANDLE),
+                                        writeEnd, &pi.hProcess, &pi.hThread);
   CloseHandle(writeEnd);
   if (!started) {
     CloseHandle(readEnd);

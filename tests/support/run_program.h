@@ -11,9 +11,10 @@ namespace testfs {
 bool StartWithHandles(const std::string& program, const std::string& arguments, void* input,
                       void* output, void** process, void** thread);
 
-// Starts the program with no arguments, waits at most timeoutMs, and gives back its
-// standard output and exit code. False when it could not be started or did not end.
+// Starts the program with the arguments behind its quoted path (none by default), waits at
+// most timeoutMs, and gives back its standard output and error and its exit code. False when
+// it could not be started or did not end.
 bool RunAndCapture(const std::string& program, std::string* output, unsigned long* exitCode,
-                   unsigned long timeoutMs = 30000);
+                   unsigned long timeoutMs = 30000, const std::string& arguments = "");
 
 }  // namespace testfs

@@ -6,8 +6,10 @@
 #include <windows.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <cwchar>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,9 +28,11 @@
 
 namespace {
 
+using restarttest::LongForm;
 using restarttest::PendingMoves;
 using restarttest::ShortPath;
 using restarttest::SystemPath;
+using restarttest::Wide;
 using restarttest::WininitRenames;
 using testpe::SampleKind;
 using Row = std::pair<std::string, std::string>;  // path, status; lists read from the top
@@ -57,7 +61,6 @@ struct RestartCase {
   bool cleaned() const { return record == Record::kReal; }
 };
 
-// The refused case comes first: on the 95/98/Me family it needs wininit.ini not to exist yet.
 const RestartCase kCases[] = {
     {"refused",
      Drive::kScanRun,
@@ -104,26 +107,6 @@ std::vector<std::string> ExpectedStatuses(SampleKind kind, bool cleaned) {
 
 int ExpectedFindings(SampleKind kind) { return kind == SampleKind::kBothVariants ? 2 : 1; }
 
-void RemoveTree(const std::string& dir) {
-  WIN32_FIND_DATAA entry;
-  HANDLE search = FindFirstFileA((dir + "\\*").c_str(), &entry);
-  if (search != INVALID_HANDLE_VALUE) {
-    do {
-      const std::string name = entry.cFileName;
-      if (name == "." || name == "..") continue;
-      const std::string full = dir + "\\" + name;
-      SetFileAttributesA(full.c_str(), FILE_ATTRIBUTE_NORMAL);
-      if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        RemoveTree(full);
-      } else {
-        DeleteFileA(full.c_str());
-      }
-    } while (FindNextFileA(search, &entry));
-    FindClose(search);
-  }
-  RemoveDirectoryA(dir.c_str());
-}
-
 // --- Driving one scan ---
 
 // The scan run's window, for the cases that drive CScanRun directly.
@@ -148,27 +131,36 @@ class RecordingView final : public CScanView {
   std::string closing;
 };
 
-BOOL WINAPI RefuseMove(LPCSTR, LPCSTR, DWORD) {
+BOOL WINAPI RefuseMove(LPCWSTR, LPCWSTR, DWORD) {
   SetLastError(ERROR_ACCESS_DENIED);
   return FALSE;
 }
 
 CReplacementRecord* NewRefusedMoveRecord(short) { return new CDelayedMoveRecord(RefuseMove); }
 
-// wininit.ini made a folder while the object lives, so that no profile line can be written.
+// wininit.ini made a folder while the object lives, so that no profile line can be written;
+// the lines that other cases wrote are kept aside meanwhile.
 class UnwritableWininit {
  public:
-  UnwritableWininit()
-      : made_(CreateDirectoryA(restarttest::WininitPath().c_str(), nullptr) != FALSE) {}
+  UnwritableWininit() {
+    WritePrivateProfileStringA(nullptr, nullptr, nullptr, "wininit.ini");  // flush the cache
+    kept_ = MoveFileA(Ini().c_str(), Kept().c_str()) != FALSE;
+    made_ = CreateDirectoryA(Ini().c_str(), nullptr) != FALSE;
+  }
   ~UnwritableWininit() {
-    if (made_) RemoveDirectoryA(restarttest::WininitPath().c_str());
+    if (made_) RemoveDirectoryA(Ini().c_str());
+    if (kept_) MoveFileA(Kept().c_str(), Ini().c_str());
   }
   UnwritableWininit(const UnwritableWininit&) = delete;
   UnwritableWininit& operator=(const UnwritableWininit&) = delete;
   bool made() const { return made_; }
 
  private:
-  bool made_;
+  static std::string Ini() { return restarttest::WininitPath(); }
+  static std::string Kept() { return Ini() + ".kept"; }
+
+  bool kept_ = false;
+  bool made_ = false;
 };
 
 struct ScanOutcome {
@@ -234,16 +226,8 @@ ScanOutcome ScanWithDialog(const RestartCase& c) {
 TEST(Prepare, FamilyAndNothingLeftFromEarlierRuns) {
   ASSERT_EQ(REPORTED_PLATFORM, RunningPlatformFamily())
       << "the family the prefix reports to this program";
-  RemoveTree(kRoot);
-  const std::string wininit = restarttest::WininitPath();
-  RemoveDirectoryA(wininit.c_str());  // an earlier run may have stopped while it was a folder
-  DeleteFileA(wininit.c_str());
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Control\\Session Manager", 0,
-                    KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
-    RegDeleteValueA(key, "PendingFileRenameOperations");
-    RegCloseKey(key);
-  }
+  restarttest::RemoveTree(kRoot);
+  restarttest::ClearPendingRecords();
   EXPECT_TRUE(PendingMoves().empty());
   EXPECT_TRUE(WininitRenames().empty());
   EXPECT_TRUE(CreateDirectoryA(kRoot, nullptr));
@@ -251,49 +235,6 @@ TEST(Prepare, FamilyAndNothingLeftFromEarlierRuns) {
 
 class BeforeRestart : public ::testing::TestWithParam<RestartCase> {};
 class AfterRestart : public ::testing::TestWithParam<RestartCase> {};
-
-// Checks that the run recorded exactly one replacement of `path` by `copy`, or nothing at all
-// about either. On the NT family the file may be deleted before its copy is moved onto its
-// name, but never after, and never moved elsewhere: the next start must not lose it.
-void ExpectRecorded(const std::string& path, const std::string& copy, bool recorded) {
-  if (REPORTED_PLATFORM == PLATFORM_NT) {
-    int copyMoves = 0;
-    for (const restarttest::PendingMove& move : PendingMoves()) {
-      SCOPED_TRACE(move.first + " -> " + move.second);
-      const bool fromPath = SameName(move.first, SystemPath(path));
-      const bool fromCopy = SameName(move.first, SystemPath(copy));
-      const bool ontoPath =
-          SameName(move.second, SystemPath(path)) || SameName(move.second, "!" + SystemPath(path));
-      if (!recorded) {
-        EXPECT_FALSE(fromPath || fromCopy || ontoPath) << "nothing recorded about the file";
-        continue;
-      }
-      if (fromPath) {
-        EXPECT_TRUE(move.second.empty()) << "the file is never moved elsewhere";
-        EXPECT_EQ(0, copyMoves) << "a deletion after the copy took its place";
-      }
-      if (fromCopy) {
-        ++copyMoves;
-        EXPECT_TRUE(ontoPath) << "the copy goes onto the file's name";
-      }
-    }
-    if (recorded) {
-      EXPECT_EQ(1, copyMoves) << "one delayed move of the copy onto the file";
-    }
-    return;
-  }
-  const std::string shortPath = ShortPath(path);
-  ASSERT_FALSE(shortPath.empty());
-  int lines = 0;
-  for (const auto& rename : WininitRenames()) {
-    if (!SameName(rename.first, shortPath)) continue;
-    ++lines;
-    if (recorded) {
-      EXPECT_TRUE(SameName(rename.second, ShortPath(copy))) << rename.second;
-    }
-  }
-  EXPECT_EQ(recorded ? 1 : 0, lines) << "[rename] lines with the key " << shortPath;
-}
 
 TEST_P(BeforeRestart, ScanLeavesTheFileAndRecordsItsRepairedCopy) {
   const RestartCase& c = GetParam();
@@ -336,7 +277,7 @@ TEST_P(BeforeRestart, ScanLeavesTheFileAndRecordsItsRepairedCopy) {
     } else {
       EXPECT_FALSE(testfs::Exists(copy)) << "no copy is left when nothing was recorded";
     }
-    ExpectRecorded(path, copy, c.cleaned());
+    restarttest::ExpectRecorded(path, copy, c.cleaned(), REPORTED_PLATFORM);
   }
   EXPECT_EQ(rowCount, outcome.rows.size()) << "no other rows";
   EXPECT_EQ(findings, outcome.findings);
@@ -367,6 +308,167 @@ TEST_P(AfterRestart, RecordedFilesAreRepairedAndOthersUnchanged) {
 TEST(AfterRestartSystem, NothingIsLeftPending) {
   EXPECT_TRUE(PendingMoves().empty());
   EXPECT_TRUE(WininitRenames().empty());
+}
+
+// --- Names the code page cannot spell, and a path too long ---
+
+// Programs whose names are in scripts the system's code page lacks, which the scan reaches by
+// their short names: one repaired in place, one held open and repaired at the next start
+// under its own name. And a program at a path of some 300 characters, which the scan reaches
+// through the short form of a folder.
+const RestartCase kNamesCase = {"names", Drive::kDialog, Record::kReal, {}};
+const std::wstring kInPlaceName = L"\x043f\x0440\x043e\x0433\x0440\x0430\x043c\x043c\x0430.exe";
+const std::wstring kHeldName = L"\x65e5\x672c\x8a9e \x30d7\x30ed\x30b0\x30e9\x30e0.exe";
+const std::wstring kDeepName = L"deep";
+
+std::wstring NamesFolder() { return Wide(FolderOf(kNamesCase)); }
+
+// Folders below the names folder until the path has some 290 characters; the last one's path.
+std::wstring DeepFolder() {
+  std::wstring path = NamesFolder() + L"\\" + kDeepName;
+  while (path.size() < 280) path += L"\\" + std::wstring(40, L'd');
+  return path;
+}
+std::wstring DeepFile() { return DeepFolder() + L"\\long path.exe"; }
+
+std::string ShortOf(const std::wstring& path) {
+  WCHAR shortWide[MAX_PATH];
+  const DWORD n = GetShortPathNameW(LongForm(path).c_str(), shortWide, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return "";
+  // The long-path form comes back with its prefix.
+  const WCHAR* start = std::wcsncmp(shortWide, L"\\\\?\\", 4) == 0 ? shortWide + 4 : shortWide;
+  char narrow[MAX_PATH];
+  if (WideCharToMultiByte(CP_ACP, 0, start, -1, narrow, MAX_PATH, nullptr, nullptr) == 0) return "";
+  return narrow;
+}
+
+bool WriteWide(const std::wstring& path, const std::vector<uint8_t>& bytes) {
+  HANDLE h =
+      CreateFileW(LongForm(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  const BOOL ok = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  CloseHandle(h);
+  return ok && written == bytes.size();
+}
+
+bool ReadWide(const std::wstring& path, std::vector<uint8_t>* bytes) {
+  HANDLE h = CreateFileW(LongForm(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                         OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  bytes->assign(GetFileSize(h, nullptr), 0);
+  DWORD read = 0;
+  const BOOL ok = ReadFile(h, bytes->data(), static_cast<DWORD>(bytes->size()), &read, nullptr);
+  CloseHandle(h);
+  return ok && read == bytes->size();
+}
+
+std::vector<std::wstring> NamesIn(const std::wstring& folder) {
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW entry;
+  HANDLE search = FindFirstFileW(LongForm(folder + L"\\*").c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    const std::wstring name = entry.cFileName;
+    if (name != L"." && name != L"..") names.push_back(name);
+  } while (FindNextFileW(search, &entry));
+  FindClose(search);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The path by which the walk of the names folder reaches `path`: the folder as given, and the
+// file's short name.
+std::string WalkedShort(const std::wstring& path) {
+  const std::string shortPath = ShortOf(path);
+  return FolderOf(kNamesCase) + shortPath.substr(shortPath.rfind('\\'));
+}
+
+std::vector<std::string> StatusesOf(const std::vector<Row>& rows, const std::string& path) {
+  std::vector<std::string> statuses;
+  for (const Row& row : rows) {
+    if (SameName(row.first, path)) statuses.push_back(row.second);
+  }
+  return statuses;
+}
+
+TEST(NamesBeforeRestart, ShortNamesAndShortFoldersReachTheFiles) {
+  ASSERT_TRUE(CreateDirectoryW(NamesFolder().c_str(), nullptr));
+  // The deep folders, one level after the other.
+  const std::wstring deep = DeepFolder();
+  for (size_t at = NamesFolder().size() + 1; at != std::wstring::npos;
+       at = deep.find(L'\\', at + 1)) {
+    CreateDirectoryW(LongForm(deep.substr(0, at)).c_str(), nullptr);
+  }
+  ASSERT_TRUE(CreateDirectoryW(LongForm(deep).c_str(), nullptr) ||
+              GetLastError() == ERROR_ALREADY_EXISTS);
+  const testpe::SampleFile inPlace = testpe::MakeSampleFile(SampleKind::kVariantA);
+  const testpe::SampleFile held = testpe::MakeSampleFile(SampleKind::kVariantB);
+  const testpe::SampleFile deepSample = testpe::MakeSampleFile(SampleKind::kVariantA);
+  const std::wstring inPlacePath = NamesFolder() + L"\\" + kInPlaceName;
+  const std::wstring heldPath = NamesFolder() + L"\\" + kHeldName;
+  ASSERT_TRUE(WriteWide(inPlacePath, inPlace.bytes));
+  ASSERT_TRUE(WriteWide(heldPath, held.bytes));
+  ASSERT_TRUE(WriteWide(DeepFile(), deepSample.bytes));
+  ASSERT_GT(DeepFile().size(), 290u);
+  const std::string inPlaceShort = WalkedShort(inPlacePath);
+  const std::string heldShort = WalkedShort(heldPath);
+  const std::string deepShort = ShortOf(DeepFile());
+  for (const std::string& p : {inPlaceShort, heldShort, deepShort}) {
+    ASSERT_FALSE(p.empty());
+    ASSERT_EQ(p.find('?'), std::string::npos) << p;
+  }
+  testfs::FileHolder holder(heldShort, true);
+  ASSERT_TRUE(holder.holding()) << heldShort;
+
+  const ScanOutcome outcome = ScanWithDialog(kNamesCase);
+
+  // Rows from the top: the variant row over the outcome row; each names the short path.
+  EXPECT_EQ(StatusesOf(outcome.rows, inPlaceShort),
+            (std::vector<std::string>{VariantRowText(VARIANT_A), "cleaned"}));
+  EXPECT_EQ(StatusesOf(outcome.rows, heldShort),
+            (std::vector<std::string>{VariantRowText(VARIANT_B), kStatusCleanAtStartup}));
+  // The deep file's row names a path that fits, and that path is the file.
+  std::string deepRow;
+  for (const Row& row : outcome.rows) {
+    if (!SameName(row.first, inPlaceShort) && !SameName(row.first, heldShort)) deepRow = row.first;
+  }
+  EXPECT_LT(deepRow.size(), 260u);
+  EXPECT_TRUE(SameName(restarttest::ShortPath(deepRow), deepShort)) << deepRow;
+  EXPECT_EQ(StatusesOf(outcome.rows, deepRow),
+            (std::vector<std::string>{VariantRowText(VARIANT_A), "cleaned"}));
+  EXPECT_EQ(6u, outcome.rows.size());
+  EXPECT_EQ(3, outcome.findings);
+
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(ReadWide(inPlacePath, &bytes));
+  EXPECT_EQ(-1, testfs::FirstDifference(inPlace.repaired, bytes)) << "repaired in place";
+  ASSERT_TRUE(ReadWide(DeepFile(), &bytes));
+  EXPECT_EQ(-1, testfs::FirstDifference(deepSample.repaired, bytes)) << "repaired in place";
+  ASSERT_TRUE(ReadWide(heldPath, &bytes));
+  EXPECT_EQ(-1, testfs::FirstDifference(held.bytes, bytes)) << "the held file is not changed";
+  ASSERT_TRUE(testfs::ReadAll(heldShort + ".tmp", &bytes));
+  EXPECT_EQ(-1, testfs::FirstDifference(held.repaired, bytes)) << "the copy beside it is repaired";
+  // On the NT family the move names the file by its own name: a move onto the short name
+  // would leave the program under that name on a real system (Wine keeps the long one).
+  if (REPORTED_PLATFORM == PLATFORM_NT) {
+    const std::vector<restarttest::PendingMoveW> moves = restarttest::PendingMovesW();
+    const bool ontoOwnName = std::any_of(moves.begin(), moves.end(), [&](const auto& move) {
+      return lstrcmpiW(move.second.c_str(), (L"!\\??\\" + heldPath).c_str()) == 0;
+    });
+    EXPECT_TRUE(ontoOwnName) << "no delayed move onto the file's own name";
+  }
+}
+
+TEST(NamesAfterRestart, TheHeldFileIsRepairedUnderItsOwnName) {
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(ReadWide(NamesFolder() + L"\\" + kHeldName, &bytes)) << "the file keeps its name";
+  EXPECT_EQ(-1,
+            testfs::FirstDifference(testpe::MakeSampleFile(SampleKind::kVariantB).repaired, bytes));
+  std::vector<std::wstring> expected = {kDeepName, kInPlaceName, kHeldName};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_TRUE(NamesIn(NamesFolder()) == expected)
+      << "nothing else is left in the folder (" << NamesIn(NamesFolder()).size() << " names)";
 }
 
 std::string CaseName(const ::testing::TestParamInfo<RestartCase>& info) {

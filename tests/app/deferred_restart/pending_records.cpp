@@ -1,42 +1,151 @@
 #include "tests/app/deferred_restart/pending_records.h"
 
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <fstream>
 
+#include "scan/platform_family.h"
+
 namespace restarttest {
 
-std::vector<PendingMove> PendingMoves() {
-  std::vector<PendingMove> moves;
+namespace {
+
+bool SameName(const std::string& a, const std::string& b) {
+  return lstrcmpiA(a.c_str(), b.c_str()) == 0;
+}
+
+}  // namespace
+
+void ClearPendingRecords() {
+  const std::string wininit = WininitPath();
+  RemoveDirectoryA(wininit.c_str());  // an earlier run may have stopped while it was a folder
+  DeleteFileA(wininit.c_str());
   HKEY key = nullptr;
   if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Control\\Session Manager", 0,
+                    KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
+    RegDeleteValueA(key, "PendingFileRenameOperations");
+    RegCloseKey(key);
+  }
+}
+
+std::wstring LongForm(const std::wstring& path) { return L"\\\\?\\" + path; }
+
+std::wstring Wide(const std::string& text) {
+  std::wstring wide(text.size() + 1, L'\0');
+  const int n =
+      MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, &wide[0], static_cast<int>(wide.size()));
+  wide.resize(n > 0 ? static_cast<size_t>(n - 1) : 0);
+  return wide;
+}
+
+void RemoveTree(const std::wstring& dir) {
+  WIN32_FIND_DATAW entry;
+  HANDLE search = FindFirstFileW(LongForm(dir + L"\\*").c_str(), &entry);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      const std::wstring name = entry.cFileName;
+      if (name == L"." || name == L"..") continue;
+      const std::wstring full = dir + L"\\" + name;
+      SetFileAttributesW(LongForm(full).c_str(), FILE_ATTRIBUTE_NORMAL);
+      if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        RemoveTree(full);
+      } else {
+        DeleteFileW(LongForm(full).c_str());
+      }
+    } while (FindNextFileW(search, &entry));
+    FindClose(search);
+  }
+  RemoveDirectoryW(LongForm(dir).c_str());
+}
+
+void RemoveTree(const std::string& dir) { RemoveTree(Wide(dir)); }
+
+void ExpectRecorded(const std::string& path, const std::string& copy, bool recorded, int platform) {
+  if (platform == PLATFORM_NT) {
+    int copyMoves = 0;
+    for (const PendingMove& move : PendingMoves()) {
+      SCOPED_TRACE(move.first + " -> " + move.second);
+      const bool fromPath = SameName(move.first, SystemPath(path));
+      const bool fromCopy = SameName(move.first, SystemPath(copy));
+      const bool ontoPath =
+          SameName(move.second, SystemPath(path)) || SameName(move.second, "!" + SystemPath(path));
+      if (!recorded) {
+        EXPECT_FALSE(fromPath || fromCopy || ontoPath) << "nothing recorded about the file";
+        continue;
+      }
+      if (fromPath) {
+        EXPECT_TRUE(move.second.empty()) << "the file is never moved elsewhere";
+        EXPECT_EQ(0, copyMoves) << "a deletion after the copy took its place";
+      }
+      if (fromCopy) {
+        ++copyMoves;
+        EXPECT_TRUE(ontoPath) << "the copy goes onto the file's name";
+      }
+    }
+    if (recorded) {
+      EXPECT_EQ(1, copyMoves) << "one delayed move of the copy onto the file";
+    }
+    return;
+  }
+  const std::string shortPath = ShortPath(path);
+  ASSERT_FALSE(shortPath.empty());
+  int lines = 0;
+  for (const auto& rename : WininitRenames()) {
+    if (!SameName(rename.first, shortPath)) continue;
+    ++lines;
+    if (recorded) {
+      EXPECT_TRUE(SameName(rename.second, ShortPath(copy))) << rename.second;
+    }
+  }
+  EXPECT_EQ(recorded ? 1 : 0, lines) << "[rename] lines with the key " << shortPath;
+}
+
+std::vector<PendingMoveW> PendingMovesW() {
+  std::vector<PendingMoveW> moves;
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"System\\CurrentControlSet\\Control\\Session Manager", 0,
                     KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
     return moves;
   DWORD type = 0;
   DWORD size = 0;
-  std::vector<char> data;
-  if (RegQueryValueExA(key, "PendingFileRenameOperations", nullptr, &type, nullptr, &size) ==
+  std::vector<WCHAR> data;
+  if (RegQueryValueExW(key, L"PendingFileRenameOperations", nullptr, &type, nullptr, &size) ==
           ERROR_SUCCESS &&
       type == REG_MULTI_SZ && size > 0) {
-    data.resize(size);
-    if (RegQueryValueExA(key, "PendingFileRenameOperations", nullptr, &type,
+    data.resize(size / sizeof(WCHAR) + 1);
+    if (RegQueryValueExW(key, L"PendingFileRenameOperations", nullptr, &type,
                          reinterpret_cast<BYTE*>(data.data()), &size) != ERROR_SUCCESS)
-      data.clear();
-    data.resize(size);
+      size = 0;
+    data.resize(size / sizeof(WCHAR));
   }
   RegCloseKey(key);
 
   // Split by the size, not by the first empty string: a deletion's destination is empty.
-  std::vector<std::string> strings;
+  std::vector<std::wstring> strings;
   size_t start = 0;
   for (size_t i = 0; i < data.size(); ++i) {
-    if (data[i] != '\0') continue;
+    if (data[i] != L'\0') continue;
     strings.emplace_back(data.data() + start, i - start);
     start = i + 1;
   }
   // The list's own terminator (and any padding) is no operation.
   while (strings.size() % 2 != 0 && !strings.empty() && strings.back().empty()) strings.pop_back();
   for (size_t i = 0; i + 1 < strings.size(); i += 2) moves.emplace_back(strings[i], strings[i + 1]);
+  return moves;
+}
+
+std::vector<PendingMove> PendingMoves() {
+  auto narrow = [](const std::wstring& wide) {
+    std::string text(wide.size() * 2 + 1, '\0');
+    const int n = WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, &text[0],
+                                      static_cast<int>(text.size()), nullptr, nullptr);
+    text.resize(n > 0 ? static_cast<size_t>(n - 1) : 0);
+    return text;
+  };
+  std::vector<PendingMove> moves;
+  for (const PendingMoveW& move : PendingMovesW())
+    moves.emplace_back(narrow(move.first), narrow(move.second));
   return moves;
 }
 

@@ -255,7 +255,7 @@ bool Walking(HWND main, const Tree& tree) {
 }
 
 TEST(ScanDialog, ASecondPressDuringARunStartsNothing) {
-  Tree tree(LargeTree(1000, 250));
+  Tree tree(LargeTree(4000, 250));
   ASSERT_TRUE(tree.ok());
   CCleanDlg dlg;
   SetTarget(dlg, tree.root());

@@ -59,52 +59,75 @@ DWORD TimeOf(ControlLog& log, const std::string& event) {
   return 0;
 }
 
-TEST(ScanStatusLine, ShowsTheFilesOfALargeTreeAtAPaceAPersonCanRead) {
-  // Programs and other files in ten folders: a walk of some seconds at the engines' speed.
+// One run of the real dialog over a tree of `files` programs and other files in ten folders:
+// the status line's log, the tree's files in the walk's order and the walk's length.
+struct PacedRun {
+  std::vector<std::string> events;
+  TimedPaths shown;
+  std::vector<std::string> walked;
+  std::string base;
+  ClosingBox box;
+  DWORD walkMs = 0;
+};
+
+PacedRun RunOverTree(int files) {
+  PacedRun run;
   std::vector<FileSpec> specs;
-  for (int i = 0; i < 3000; ++i) {
+  for (int i = 0; i < files; ++i) {
     const bool image = i % 2 == 0;
     specs.push_back(
         {"d" + std::to_string(i % 10) + "\\f" + std::to_string(i) + (image ? ".exe" : ".txt"),
          image ? SampleKind::kCleanImage : SampleKind::kNotAnImage});
   }
   Tree tree(specs);
-  ASSERT_TRUE(tree.ok());
-  std::vector<std::string> walked;
-  ListingOrder(tree.root(), "", &walked);
-  for (std::string& name : walked) name = tree.root() + "\\" + name;
+  if (!tree.ok()) return run;
+  run.base = tree.root() + "\\";
+  ListingOrder(tree.root(), "", &run.walked);
+  for (std::string& name : run.walked) name = run.base + name;
 
   CCleanDlg dlg;
   SetTarget(dlg, tree.root());
   ControlLog log(dlg);
-  ASSERT_TRUE(log.hooked());
-  ClosingBox box;
+  if (!log.hooked()) return run;
   RunDialog(dlg, [&](HWND main) {
     EnableScan(main);
     log.Clear();
     Click(Button(main, IDOK));
-    box = AnswerClosingBox(main, 120000);
+    run.box = AnswerClosingBox(main, 120000);
     Leave(main);
   });
-  EXPECT_EQ(kNotFound, box.text);
-  EXPECT_EQ("System scan complete", box.status);
+  run.events = log.Events();
+  run.shown = PathsShown(log, run.base);
+  run.walkMs = TimeOf(log, "status:System scan complete") - TimeOf(log, "status:Scan files");
+  return run;
+}
+
+TEST(ScanStatusLine, ShowsTheFilesOfALargeTreeAtAPaceAPersonCanRead) {
+  // A walk of some seconds at the engines' speed: a tree twice as large while the walk of the
+  // last one was over too soon to tell a pace (the engines get faster, machines too).
+  PacedRun run;
+  for (int files = 3000; files <= 48000; files *= 2) {
+    run = RunOverTree(files);
+    ASSERT_FALSE(run.base.empty()) << "the tree of " << files << " files could not be made";
+    if (run.walkMs > 10 * kStatusLineIntervalMs) break;
+  }
+  EXPECT_EQ(kNotFound, run.box.text);
+  EXPECT_EQ("System scan complete", run.box.status);
 
   const std::vector<std::string> fixed = {"enable:1:0",        "enable:3:0",
                                           "status:Scan files", "enable:1:1",
                                           "enable:3:1",        "status:System scan complete"};
-  EXPECT_EQ(fixed, SplitShownPaths(log.Events(), tree.root() + "\\").others)
+  EXPECT_EQ(fixed, SplitShownPaths(run.events, run.base).others)
       << "each of the run's own texts once, in order, and no other text";
-  const TimedPaths shown = PathsShown(log, tree.root() + "\\");
-  EXPECT_TRUE(InWalkOrder(shown.paths, walked));
+  EXPECT_TRUE(InWalkOrder(run.shown.paths, run.walked));
 
-  const DWORD walkMs =
-      TimeOf(log, "status:System scan complete") - TimeOf(log, "status:Scan files");
-  ASSERT_GT(walkMs, 10 * kStatusLineIntervalMs) << "the tree is too small for this machine";
-  EXPECT_GE(shown.paths.size(), walkMs / kStatusLineIntervalMs / 4)
+  const DWORD walkMs = run.walkMs;
+  ASSERT_GT(walkMs, 10 * kStatusLineIntervalMs) << "even the largest tree was walked too soon";
+  EXPECT_GE(run.shown.paths.size(), walkMs / kStatusLineIntervalMs / 4)
       << "the status line did not keep up with a walk of " << walkMs << " ms";
-  EXPECT_LE(MostInASecond(shown.times), 1000 / kStatusLineIntervalMs + 1)
-      << shown.paths.size() << " paths in " << walkMs << " ms";
-  EXPECT_LT(shown.paths.size(), walked.size() / 4) << "nearly every file was shown";
+  EXPECT_LE(MostInASecond(run.shown.times), 1000 / kStatusLineIntervalMs + 1)
+      << run.shown.paths.size() << " paths in " << walkMs << " ms";
+  EXPECT_LT(run.shown.paths.size(), run.walked.size() / 4) << "nearly every file was shown";
 }
 
 // A file that the engines wait on (a FIFO that a writer holds open and writes nothing to, as

@@ -1,6 +1,8 @@
-// A file that one open settles as no program gets exactly the verdicts that both engines, each
-// opening it, would give; every other file still reaches both engines.
-#include "scan/no_program.h"
+// A file that one look settles as clean (no program, or a program in which neither detection
+// finds its variant) gets exactly the verdicts that both engines, each opening it, would give;
+// every other file still reaches both engines. So the dialog's rows are the same with the look
+// as without it.
+#include "scan/file_look.h"
 
 #include <gtest/gtest.h>
 
@@ -93,8 +95,8 @@ std::string Describe(const FileCheck& c) {
          VerdictName(c.verdictB);
 }
 
-TEST(NoProgram, OneOpenGivesWhatBothEnginesGive) {
-  // Columns: what the file holds, how it is held, whether one open settles it.
+TEST(FileLook, OneLookGivesWhatBothEnginesGive) {
+  // Columns: what the file holds, how it is held, whether one look settles it.
   const struct {
     const char* name;
     std::vector<uint8_t> bytes;
@@ -105,8 +107,8 @@ TEST(NoProgram, OneOpenGivesWhatBothEnginesGive) {
       {"63 bytes from \"MZ\"", StartingWith("MZ", Text(63)), Hold::kNone, true},
       {"text", Text(3000), Hold::kNone, true},
       {"no image", Sample(SampleKind::kNotAnImage), Hold::kNone, true},
-      {"\"MZ\" and text", StartingWith("MZ", Text(3000)), Hold::kNone, false},
-      {"a clean image", Sample(SampleKind::kCleanImage), Hold::kNone, false},
+      {"\"MZ\" and text", StartingWith("MZ", Text(3000)), Hold::kNone, true},
+      {"a clean image", Sample(SampleKind::kCleanImage), Hold::kNone, true},
       {"variant A", Sample(SampleKind::kVariantA), Hold::kNone, false},
       {"variant A from \"ZM\"", StartingWith("ZM", Sample(SampleKind::kVariantA)), Hold::kNone,
        false},
@@ -114,24 +116,27 @@ TEST(NoProgram, OneOpenGivesWhatBothEnginesGive) {
       {"both variants", Sample(SampleKind::kBothVariants), Hold::kNone, false},
       {"empty", {}, Hold::kRunning, true},
       {"text", Text(3000), Hold::kRunning, true},
+      {"a clean image", Sample(SampleKind::kCleanImage), Hold::kRunning, true},
       {"variant A", Sample(SampleKind::kVariantA), Hold::kRunning, false},
+      {"variant B", Sample(SampleKind::kVariantB), Hold::kRunning, false},
       {"empty", {}, Hold::kNoSharing, false},
       {"text", Text(3000), Hold::kNoSharing, false},
       {"text", Text(3000), Hold::kWriter, !kWriterKeepsReadersOut},
+      {"a clean image", Sample(SampleKind::kCleanImage), Hold::kWriter, !kWriterKeepsReadersOut},
       {"variant B", Sample(SampleKind::kVariantB), Hold::kWriter, false},
   };
   const ScanEngines engines = RealEngines();
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.name) + ", " + HoldName(c.hold));
     testfs::TempDir dir;
-    // Two copies: the engines alone check one, the check with its own first open the other.
+    // Two copies: the engines alone check one, the check with its look first the other.
     const std::string alone = dir.File("alone.exe"), settling = dir.File("settling.exe");
     ASSERT_TRUE(testfs::WriteAll(alone, c.bytes) && testfs::WriteAll(settling, c.bytes));
     FileCheck byEngines, byCheck;
     {
       Holder holdAlone(alone, c.hold), holdSettling(settling, c.hold);
       ASSERT_TRUE(holdAlone.holding() && holdSettling.holding());
-      EXPECT_EQ(c.settled, IsSurelyNoProgram(settling.c_str()));
+      EXPECT_EQ(c.settled, IsSurelyClean(settling.c_str()));
       byEngines = CheckInOrder([&](VirusVariant v) { return engines.Clean(v, alone.c_str()); });
       byCheck = CheckFile(settling.c_str(), engines);
     }
@@ -142,10 +147,10 @@ TEST(NoProgram, OneOpenGivesWhatBothEnginesGive) {
   }
 }
 
-TEST(NoProgram, AMissingFileOrAPathTooLongForTheEnginesIsLeftToThem) {
+TEST(FileLook, AMissingFileOrAPathTooLongForTheEnginesIsLeftToThem) {
   testfs::TempDir dir;
-  EXPECT_FALSE(IsSurelyNoProgram(dir.File("missing.txt").c_str()));
-  EXPECT_FALSE(IsSurelyNoProgram(nullptr));
+  EXPECT_FALSE(IsSurelyClean(dir.File("missing.txt").c_str()));
+  EXPECT_FALSE(IsSurelyClean(nullptr));
   // Variant B refuses a path longer than it can hold ("unable to read file"), even where the
   // platform opens it (the native build; Windows' narrow calls stop at 259 characters).
   std::string folder = dir.path();
@@ -155,9 +160,48 @@ TEST(NoProgram, AMissingFileOrAPathTooLongForTheEnginesIsLeftToThem) {
   }
   const std::string text = testfs::JoinPath(folder, "notes.txt");
   if (!testfs::WriteAll(text, Text(100))) GTEST_SKIP() << "no path this long here";
-  EXPECT_FALSE(IsSurelyNoProgram(text.c_str()));
+  EXPECT_FALSE(IsSurelyClean(text.c_str()));
   const FileCheck check = CheckFile(text.c_str(), RealEngines());
   EXPECT_EQ("VERDICT_NOT_INFECTED then VERDICT_UNREADABLE", Describe(check));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FileLook, TellsSizeAndEveryVariantAsked) {
+  // Columns: the file, every variant asked, then what the look says: program, A, B examined, B.
+  const struct {
+    SampleKind kind;
+    bool everyVariant;
+    bool program, foundA, examinedB, foundB;
+  } cases[] = {
+      {SampleKind::kNotAnImage, true, false, false, false, false},
+      {SampleKind::kCleanImage, false, true, false, true, false},
+      {SampleKind::kVariantA, false, true, true, false, false},
+      {SampleKind::kVariantB, false, true, false, true, true},
+      {SampleKind::kBothVariants, false, true, true, false, false},
+      {SampleKind::kBothVariants, true, true, true, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(testpe::SampleKindName(c.kind)) +
+                 (c.everyVariant ? ", every variant" : ""));
+    testfs::TempDir dir;
+    const std::string path = dir.File("look.exe");
+    testpe::SampleFile sample;
+    ASSERT_TRUE(testpe::WriteSampleFile(path, c.kind, &sample));
+    FileLook look;
+    ASSERT_TRUE(LookAtFile(path.c_str(), c.everyVariant, &look));
+    EXPECT_TRUE(look.opened);
+    EXPECT_EQ(sample.bytes.size(), look.size);
+    EXPECT_EQ(c.program, look.program);
+    EXPECT_EQ(c.foundA, look.foundA);
+    EXPECT_EQ(c.examinedB, look.examinedB);
+    EXPECT_EQ(c.foundB, look.foundB);
+    std::vector<uint8_t> after;
+    ASSERT_TRUE(testfs::ReadAll(path, &after));
+    EXPECT_EQ(-1, testfs::FirstDifference(sample.bytes, after)) << "a look changes nothing";
+  }
 }
 
 }  // namespace

@@ -1,0 +1,30 @@
+#include "cli/outcome_report.h"
+
+#include "cli/skip_reasons.h"
+
+void ReportOutcome(const std::string& path, const FileOutcome& outcome, ScanTotals* totals,
+                   CReporter* reporter) {
+  if (outcome.kind == FileOutcome::kMetBefore) return;
+  if (outcome.kind == FileOutcome::kNotRegular) {
+    ++totals->skipped;
+    reporter->Skipped(path, kSkippedSpecial);
+    return;
+  }
+  if (outcome.kind == FileOutcome::kUnreadable) {
+    ++totals->unreadable;
+    reporter->Unreadable(path, "file");
+  } else {
+    ++totals->files;
+    totals->fileBytes += outcome.bytes;
+  }
+  if (outcome.backupFailed) {
+    reporter->Warning(path + ": the backup failed; the file was not repaired");
+  }
+  for (const FileFinding& finding : outcome.findings) {
+    ++(finding.variant == VARIANT_B ? totals->foundB : totals->foundA);
+    if (finding.status == FINDING_CLEANED) ++totals->cleaned;
+    if (finding.status == FINDING_CLEAN_AT_STARTUP) ++totals->deferred;
+    if (finding.status == FINDING_UNABLE_TO_CLEAN) ++totals->failed;
+    reporter->Finding(path, finding.variant, finding.status);
+  }
+}

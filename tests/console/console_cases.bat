@@ -1,0 +1,100 @@
+@echo off
+rem Runs quelder-scan.exe on the trees of inert samples that console_restart_test planted
+rem below ROOT, and checks each case's exit status, its lines and its JSON. Every output is
+rem kept in ROOT\out, CASE.txt (standard output) and CASE.err (standard error).
+rem Usage: console_cases.bat SCANNER CHECKER ROOT; exits 0 when every case held, else 1.
+setlocal
+set scan=%~1
+set check=%~2
+set root=%~3
+set out=%root%\out
+set failed=0
+if not exist "%out%" mkdir "%out%"
+
+rem Bad arguments: exit 2 and a message, and no file touched (the found tree is still
+rem infected below).
+"%scan%" --bogus "%root%\found" >"%out%\bad-option.txt" 2>"%out%\bad-option.err"
+call :status bad-option 2
+call :line bad-option.err "quelder-scan: "
+"%scan%" --jobs 4 "%root%\found" >"%out%\bad-jobs.txt" 2>"%out%\bad-jobs.err"
+call :status bad-jobs 2
+call :line bad-jobs.err "one file at a time"
+"%scan%" --no-repair >"%out%\no-operand.txt" 2>"%out%\no-operand.err"
+call :status no-operand 2
+call :line no-operand.err "quelder-scan: no PATH given"
+"%scan%" "%root%\missing" >"%out%\missing.txt" 2>"%out%\missing.err"
+call :status missing 2
+call :line missing.err "does not exist"
+"%scan%" --no-repair --backup "%root%\out" "%root%\found" >"%out%\bad-backup.txt" 2>"%out%\bad-backup.err"
+call :status bad-backup 2
+
+rem 0: nothing found.
+"%scan%" "%root%\clean" >"%out%\clean.txt" 2>"%out%\clean.err"
+call :status clean 0
+call :line clean.txt "----- quelder-scan summary -----"
+call :line clean.txt "Files examined:           2"
+rem No progress line where standard error is no console.
+find "files/s" "%out%\clean.err" >nul
+if not errorlevel 1 call :fail clean "a progress line in a redirected standard error"
+
+rem 1: found and reported, then found and cleaned; afterwards nothing is found.
+"%scan%" --no-repair "%root%\found" >"%out%\found-report.txt" 2>"%out%\found-report.err"
+call :status found-report 1
+call :line found-report.txt "%root%\found\variant A.exe: Win32.Quelder.A@mm found"
+call :line found-report.txt "%root%\found\variant B.exe: Win32.Quelder.B@mm found"
+call :line found-report.txt "%root%\found\both variants.exe: Win32.Quelder.A@mm found"
+call :line found-report.txt "%root%\found\both variants.exe: Win32.Quelder.B@mm found"
+"%scan%" -x --no-repair --json "%root%\found" >"%out%\found-json.txt" 2>"%out%\found-json.err"
+call :status found-json 1
+"%check%" "%out%\found-json.txt" 1
+if errorlevel 1 call :fail found-json "the JSON lines"
+"%scan%" "%root%\found" >"%out%\found-repair.txt" 2>"%out%\found-repair.err"
+call :status found-repair 1
+call :line found-repair.txt "%root%\found\variant A.exe: Win32.Quelder.A@mm cleaned"
+call :line found-repair.txt "%root%\found\variant B.exe: Win32.Quelder.B@mm cleaned"
+call :line found-repair.txt "%root%\found\both variants.exe: Win32.Quelder.A@mm cleaned"
+call :line found-repair.txt "%root%\found\both variants.exe: Win32.Quelder.B@mm cleaned"
+"%scan%" --no-repair --json "%root%\found" >"%out%\found-after.txt" 2>"%out%\found-after.err"
+call :status found-after 0
+"%check%" "%out%\found-after.txt" 0
+if errorlevel 1 call :fail found-after "the JSON lines"
+
+rem 2: a file nobody may read.
+"%scan%" "%root%\unreadable" >"%out%\unreadable.txt" 2>"%out%\unreadable.err"
+call :status unreadable 2
+call :line unreadable.txt "%root%\unreadable\held.exe: unable to read file"
+
+rem 3: a program in use is cleaned at the next start; 3 wins over 1.
+"%scan%" "%root%\locked" >"%out%\locked.txt" 2>"%out%\locked.err"
+call :status locked 3
+call :line locked.txt "%root%\locked\in use A.exe: Win32.Quelder.A@mm will be cleaned at startup"
+call :line locked.txt "%root%\locked\plain B.exe: Win32.Quelder.B@mm cleaned"
+call :line locked.txt "Cleaned at next start:    1"
+
+rem 2 wins over 3.
+"%scan%" --json "%root%\mixed" >"%out%\mixed.txt" 2>"%out%\mixed.err"
+call :status mixed 2
+"%check%" "%out%\mixed.txt" 2
+if errorlevel 1 call :fail mixed "the JSON lines"
+call :line mixed.txt "will be cleaned at startup"
+call :line mixed.txt "unreadable"
+
+if %failed%==0 echo console_cases: every case held
+exit /b %failed%
+
+rem CASE EXPECTED: the exit status of the case just run.
+:status
+set got=%ERRORLEVEL%
+if not "%got%"=="%2" call :fail %1 "exit status %got%, not %2"
+exit /b 0
+
+rem FILE TEXT: FILE (in ROOT\out) holds a line with TEXT.
+:line
+find %2 "%out%\%~1" >nul
+if errorlevel 1 call :fail %~1 "no line with %~2"
+exit /b 0
+
+:fail
+echo console_cases: %~1: %~2
+set failed=1
+exit /b 0

@@ -1,0 +1,27 @@
+#!/bin/sh
+# Makes DIR/tree, a folder of three files with links that a user or a program may leave: one
+# that leads back to its parent (tree/sub/loop), one to the tree itself (tree/self) and one to
+# DIR/outside (tree/out), which holds a file of its own. Wine shows such links to Windows
+# programs as folders that are reparse points. Where this user may mount, tree/sub/again is
+# the tree mounted a second time inside itself: a second way into a folder that no attribute
+# shows, as a share whose server follows its own links shows a loop of links.
+# Usage: make_link_tree.sh DIR; make_link_tree.sh --remove DIR
+set -e
+if [ "$1" = --remove ]; then
+  umount "$2/tree/sub/again" 2>/dev/null || true
+  rm -rf "$2"
+  exit 0
+fi
+umount "$1/tree/sub/again" 2>/dev/null || true
+rm -rf "$1"
+mkdir -p "$1/tree/sub/again" "$1/outside"
+dir=$(cd "$1" && pwd)
+echo a >"$dir/tree/a.exe"
+echo b >"$dir/tree/sub/b.exe"
+echo c >"$dir/tree/sub/c.txt"
+echo o >"$dir/outside/o.exe"
+ln -s .. "$dir/tree/sub/loop"
+ln -s "$dir/tree" "$dir/tree/self"
+ln -s ../outside "$dir/tree/out"
+chmod -R a+rwX "$dir"
+mount --bind "$dir/tree" "$dir/tree/sub/again" 2>/dev/null || rmdir "$dir/tree/sub/again"
