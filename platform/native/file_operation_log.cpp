@@ -76,13 +76,19 @@ std::string PathOfDescriptor(int fd) {
   return std::string(target, static_cast<size_t>(length));
 }
 
-void NoteCreate(int fd) {
+void NoteOperation(FileOperation::Kind kind, const std::string& path, const std::string& other) {
   CFileOperationLog* log = InstalledFileOperationLog();
   if (log == nullptr) return;
   FileOperation op;
-  op.kind = FileOperation::kCreate;
-  op.path = PathOfDescriptor(fd);
+  op.kind = kind;
+  op.path = path;
+  op.other = other;
   log->Add(std::move(op));
+}
+
+void NoteCreate(int fd) {
+  if (InstalledFileOperationLog() != nullptr)
+    NoteOperation(FileOperation::kCreate, PathOfDescriptor(fd));
 }
 
 void NoteWrite(int fd, uint64_t offset, const void* data, size_t length) {
@@ -103,19 +109,11 @@ bool FlushAllowed() {
 }
 
 void NoteFlush(int fd) {
-  CFileOperationLog* log = InstalledFileOperationLog();
-  if (log == nullptr) return;
-  FileOperation op;
-  op.kind = FileOperation::kFlush;
-  op.path = PathOfDescriptor(fd);
-  log->Add(std::move(op));
+  if (InstalledFileOperationLog() != nullptr)
+    NoteOperation(FileOperation::kFlush, PathOfDescriptor(fd));
 }
 
 void NoteRemove(const char* path) {
-  CFileOperationLog* log = InstalledFileOperationLog();
-  if (log == nullptr) return;
-  FileOperation op;
-  op.kind = FileOperation::kRemove;
-  op.path = CanonicalFilePath(path);
-  log->Add(std::move(op));
+  if (InstalledFileOperationLog() != nullptr)
+    NoteOperation(FileOperation::kRemove, CanonicalFilePath(path));
 }

@@ -57,6 +57,10 @@ std::string CanonicalFilePath(const char* path);
 // The absolute path of the file open on descriptor fd.
 std::string PathOfDescriptor(int fd);
 
+// Notes an operation in the installed log, if any.
+void NoteOperation(FileOperation::Kind kind, const std::string& path,
+                   const std::string& other = "");
+
 // What the native layer calls; each does nothing without a log. A flush asks FlushAllowed
 // first (true without a log) and notes itself once it has completed.
 void NoteCreate(int fd);

@@ -14,7 +14,7 @@ namespace {
 
 int MakeFolder(const char* path, mode_t mode) {
   const int result = mkdir(path, mode);
-  if (result == 0) Note(FileOperation::kMakeFolder, CanonicalFilePath(path));
+  if (result == 0) NoteOperation(FileOperation::kMakeFolder, CanonicalFilePath(path));
   return result;
 }
 
@@ -42,7 +42,7 @@ int Sync(int fd) {
   struct stat st;
   if (result == 0 && fstat(fd, &st) == 0) {
     if (S_ISDIR(st.st_mode)) {
-      Note(FileOperation::kFlushFolder, PathOfDescriptor(fd));
+      NoteOperation(FileOperation::kFlushFolder, PathOfDescriptor(fd));
     } else {
       NoteFlush(fd);
     }
@@ -53,21 +53,11 @@ int Sync(int fd) {
 int Remove(const char* path) {
   const std::string canonical = CanonicalFilePath(path);
   const int result = unlink(path);
-  if (result == 0) Note(FileOperation::kRemove, canonical);
+  if (result == 0) NoteOperation(FileOperation::kRemove, canonical);
   return result;
 }
 
 }  // namespace
-
-void Note(FileOperation::Kind kind, const std::string& path, const std::string& other) {
-  CFileOperationLog* log = InstalledFileOperationLog();
-  if (log == nullptr) return;
-  FileOperation op;
-  op.kind = kind;
-  op.path = path;
-  op.other = other;
-  log->Add(std::move(op));
-}
 
 const BackupCalls& LoggedBackupCalls() {
   static const BackupCalls calls = {MakeFolder, Open, Write, Sync, close, Remove};
@@ -75,9 +65,9 @@ const BackupCalls& LoggedBackupCalls() {
 }
 
 bool CModelRecord::Record(const char* path, const char* copy) {
-  Note(FileOperation::kRecord, CanonicalFilePath(path), CanonicalFilePath(copy));
+  NoteOperation(FileOperation::kRecord, CanonicalFilePath(path), CanonicalFilePath(copy));
   if (!FlushAllowed()) return m_platform == PLATFORM_WIN9X;
-  Note(FileOperation::kFlushRecord, "");
+  NoteOperation(FileOperation::kFlushRecord, "");
   return true;
 }
 

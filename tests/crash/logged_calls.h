@@ -20,9 +20,6 @@ class CLogging {
   CFileOperationLog log;
 };
 
-// Notes an operation in the installed log, if any.
-void Note(FileOperation::Kind kind, const std::string& path, const std::string& other = "");
-
 // The system's backup calls, each noted once it has succeeded: folders made, files made,
 // writes, and syncs of files and of folders. A sync may be refused by the log.
 const BackupCalls& LoggedBackupCalls();

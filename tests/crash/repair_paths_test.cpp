@@ -258,7 +258,7 @@ TEST(CrashStates, Scanner) {
         // The scanner's lines follow the examination.
         for (const FileFinding& finding : outcome.findings) {
           ASSERT_EQ(finding.status, FINDING_CLEANED) << name;
-          crashlog::Note(FileOperation::kReport, path, "cleaned");
+          NoteOperation(FileOperation::kReport, path, "cleaned");
         }
         log = logging.log.Operations();
       }

@@ -18,7 +18,7 @@ class CReportingView : public CScanView {
   void ShowStatus(const char*) override {}
   void ShowFile(const char*) override {}
   void AddRow(const char* path, const char* status) override {
-    crashlog::Note(FileOperation::kReport, CanonicalFilePath(path), status);
+    NoteOperation(FileOperation::kReport, CanonicalFilePath(path), status);
   }
   void CountFinding() override { ++m_findings; }
   int Findings() const override { return m_findings; }
