@@ -40,14 +40,7 @@ class RowPaths final : public CScanView {
 };
 
 bool Plant(const std::wstring& path, SampleKind kind) {
-  const std::vector<uint8_t> bytes = testpe::MakeSampleFile(kind).bytes;
-  HANDLE h =
-      CreateFileW(LongForm(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  DWORD written = 0;
-  const BOOL ok = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-  CloseHandle(h);
-  return ok && written == bytes.size();
+  return restarttest::WriteWide(path, testpe::MakeSampleFile(kind).bytes);
 }
 
 // The paths of the findings among quelder-scan's JSON lines, in the system's code page.

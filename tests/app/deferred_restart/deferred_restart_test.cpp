@@ -30,10 +30,12 @@ namespace {
 
 using restarttest::LongForm;
 using restarttest::PendingMoves;
+using restarttest::ReadWide;
 using restarttest::ShortPath;
 using restarttest::SystemPath;
 using restarttest::Wide;
 using restarttest::WininitRenames;
+using restarttest::WriteWide;
 using testpe::SampleKind;
 using Row = std::pair<std::string, std::string>;  // path, status; lists read from the top
 
@@ -340,27 +342,6 @@ std::string ShortOf(const std::wstring& path) {
   char narrow[MAX_PATH];
   if (WideCharToMultiByte(CP_ACP, 0, start, -1, narrow, MAX_PATH, nullptr, nullptr) == 0) return "";
   return narrow;
-}
-
-bool WriteWide(const std::wstring& path, const std::vector<uint8_t>& bytes) {
-  HANDLE h =
-      CreateFileW(LongForm(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  DWORD written = 0;
-  const BOOL ok = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-  CloseHandle(h);
-  return ok && written == bytes.size();
-}
-
-bool ReadWide(const std::wstring& path, std::vector<uint8_t>* bytes) {
-  HANDLE h = CreateFileW(LongForm(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                         OPEN_EXISTING, 0, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  bytes->assign(GetFileSize(h, nullptr), 0);
-  DWORD read = 0;
-  const BOOL ok = ReadFile(h, bytes->data(), static_cast<DWORD>(bytes->size()), &read, nullptr);
-  CloseHandle(h);
-  return ok && read == bytes->size();
 }
 
 std::vector<std::wstring> NamesIn(const std::wstring& folder) {

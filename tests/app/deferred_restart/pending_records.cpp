@@ -61,6 +61,27 @@ void RemoveTree(const std::wstring& dir) {
 
 void RemoveTree(const std::string& dir) { RemoveTree(Wide(dir)); }
 
+bool WriteWide(const std::wstring& path, const std::vector<uint8_t>& bytes) {
+  HANDLE h =
+      CreateFileW(LongForm(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  const BOOL ok = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  CloseHandle(h);
+  return ok && written == bytes.size();
+}
+
+bool ReadWide(const std::wstring& path, std::vector<uint8_t>* bytes) {
+  HANDLE h = CreateFileW(LongForm(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                         OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  bytes->assign(GetFileSize(h, nullptr), 0);
+  DWORD read = 0;
+  const BOOL ok = ReadFile(h, bytes->data(), static_cast<DWORD>(bytes->size()), &read, nullptr);
+  CloseHandle(h);
+  return ok && read == bytes->size();
+}
+
 void ExpectRecorded(const std::string& path, const std::string& copy, bool recorded, int platform) {
   if (platform == PLATFORM_NT) {
     int copyMoves = 0;

@@ -3,6 +3,7 @@
 // (95/98/Me family).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,6 +45,11 @@ std::wstring Wide(const std::string& text);
 // the code page cannot spell) and the length of the paths.
 void RemoveTree(const std::wstring& dir);
 void RemoveTree(const std::string& dir);
+
+// A whole file by a wide path of any length (names the code page cannot spell); false when it
+// could not be written or read whole.
+bool WriteWide(const std::wstring& path, const std::vector<uint8_t>& bytes);
+bool ReadWide(const std::wstring& path, std::vector<uint8_t>* bytes);
 
 // Checks that the run recorded exactly one replacement of `path` by `copy`, or nothing at all
 // about either, with the records of `platform` (PLATFORM_NT or PLATFORM_WIN9X). On the NT
