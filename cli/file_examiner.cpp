@@ -109,7 +109,7 @@ FileOutcome ExamineFile(const WalkFile& file, const ExamineSettings& settings) {
   // Only a file with a backup (when backups are asked for) is repaired. The backup holds the
   // file as it was found, before any round of repair.
   if (!settings.backupDir.empty() &&
-      !BackupCopy(opened.fd(), settings.backupDir, file.Relative())) {
+      !BackupCopy(opened.fd(), settings.backupDir, file.Relative(), *settings.backupCalls)) {
     outcome.backupFailed = true;
     TakeCheck(found, true, &outcome);  // every finding "unable to clean"
     return outcome;

@@ -8,12 +8,14 @@
 #include <functional>
 #include <string>
 
+#include "cli/backup_copy.h"
 #include "cli/file_outcome.h"
 #include "cli/tree_walk.h"
 
 struct ExamineSettings {
   bool repair = true;
-  std::string backupDir;   // empty: no backups
+  std::string backupDir;                                  // empty: no backups
+  const BackupCalls* backupCalls = &SystemBackupCalls();  // tests watch them
   bool useFdAlias = true;  // hand the engines /proc/thread-self/fd/N (see file_examiner.cpp)
   // Asked of a file not yet known to be met once: true the first time it is met.
   std::function<bool(const struct stat&)> firstMeeting;

@@ -2,12 +2,18 @@
 
 #ifdef _WIN32
 #include <fcntl.h>
+#include <io.h>
 #include <share.h>
 
 FILE* OpenFileStream(const char* path, bool forWriting) {
   if (path == nullptr) return nullptr;
   // Others may go on reading a file under repair, but not write it.
   return forWriting ? _fsopen(path, "r+b", _SH_DENYWR) : std::fopen(path, "rb");
+}
+
+bool FlushStreamToDisk(FILE* stream) {
+  // _commit asks the system to write the file's data to the disk (FlushFileBuffers).
+  return std::fflush(stream) == 0 && _commit(_fileno(stream)) == 0;
 }
 
 FILE* OpenSharedReadStream(const char* path, HANDLE* handle) {
@@ -36,6 +42,9 @@ FILE* OpenSharedReadStream(const char* path, HANDLE* handle) {
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/native/file_operation_log.h"
+#include "platform/native/logged_stream.h"
+
 FILE* OpenFileStream(const char* path, bool forWriting) {
   if (path == nullptr) return nullptr;
   // Without blocking, so that a FIFO with no writer cannot hold the open.
@@ -52,9 +61,19 @@ FILE* OpenFileStream(const char* path, bool forWriting) {
     close(fd);
     return nullptr;
   }
-  FILE* stream = fdopen(fd, forWriting ? "r+b" : "rb");
+  // A test that logs file operations sees the writes of the stream as they reach the file.
+  FILE* stream = forWriting && InstalledFileOperationLog() != nullptr
+                     ? OpenLoggedStream(fd, st)
+                     : fdopen(fd, forWriting ? "r+b" : "rb");
   if (stream == nullptr) close(fd);
   return stream;
+}
+
+bool FlushStreamToDisk(FILE* stream) {
+  if (std::fflush(stream) != 0) return false;
+  int fd = fileno(stream);
+  if (fd < 0) fd = LoggedStreamDescriptor(stream);
+  return fd >= 0 && FlushFileBuffers(HandleFromFd(fd)) != FALSE;
 }
 
 FILE* OpenSharedReadStream(const char* path, HANDLE* handle) {

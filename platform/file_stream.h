@@ -13,6 +13,11 @@
 // so (missing, not a regular file, read-only, or held by another process).
 FILE* OpenFileStream(const char* path, bool forWriting);
 
+// Writes the stream's buffer to its file and the file's data to the disk: the run-time's
+// flush and then the system's (_commit on Windows, fdatasync on Linux). False when either
+// failed: what was written may then not be on the disk.
+bool FlushStreamToDisk(FILE* stream);
+
 // Opens a file as the variant B engine's detection does (reading, sharing only reading) and
 // gives it as a binary read stream and, beneath it, its handle for reads of the caller's own.
 // Both stay valid until the stream is closed, which closes the file. Null when the file

@@ -36,6 +36,9 @@ bool CDeferredCleaner::RepairCopyAndRecord(const char* path, const char* copy,
     passed[i] = m_engines.Clean(tried[i], copy) == VERDICT_CLEANED;
     all = all && passed[i];
   }
+  // A cleaned copy is on the disk, all of it: the engines flush the whole file before they
+  // say so. Only then is the replacement recorded, so that no record reaching the disk ahead
+  // of the copy puts a torn copy in the program's place at the next start.
   if (all && m_record != nullptr && m_record->Record(path, copy)) return true;
   RemoveOwnCopy(copy);
   if (all) {

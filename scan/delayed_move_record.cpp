@@ -46,18 +46,23 @@ bool WithLongName(const char* path, std::wstring* target) {
 
 }  // namespace
 
-CDelayedMoveRecord::CDelayedMoveRecord(MoveFileExWFn moveFileEx)
+CDelayedMoveRecord::CDelayedMoveRecord(MoveFileExWFn moveFileEx, FlushFn flushMoves)
     : m_moveFileEx(moveFileEx != nullptr ? moveFileEx
-                                         : Kernel32Function<MoveFileExWFn>("MoveFileExW")) {}
+                                         : Kernel32Function<MoveFileExWFn>("MoveFileExW")),
+      m_flushMoves(flushMoves) {}
 
 // One delayed operation that replaces the file. A delayed deletion of the file followed by a
 // delayed move of the copy would leave, if the second were refused, a deletion at the next
 // start with nothing to take the program's place.
 bool CDelayedMoveRecord::Record(const char* path, const char* copy) {
   std::wstring source, target;
-  if (m_moveFileEx == nullptr || !Widen(copy, &source) || !WithLongName(path, &target)) {
+  if (m_moveFileEx == nullptr || !Widen(copy, &source) || !WithLongName(path, &target) ||
+      !m_moveFileEx(source.c_str(), target.c_str(),
+                    MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING)) {
     return false;
   }
-  return m_moveFileEx(source.c_str(), target.c_str(),
-                      MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING) != FALSE;
+  // The move counts once it is on the disk. When the flush fails, the move may still get
+  // there later; the caller then removes the copy, and a delayed move whose source is gone
+  // leaves the file as it is.
+  return m_flushMoves();
 }

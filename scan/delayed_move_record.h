@@ -2,15 +2,20 @@
 #pragma once
 
 #include "platform/win32_api.h"
+#include "scan/delayed_moves_flush.h"
 #include "scan/replacement_record.h"
 
 class CDelayedMoveRecord : public CReplacementRecord {
  public:
   using MoveFileExWFn = BOOL(WINAPI*)(LPCWSTR existing, LPCWSTR target, DWORD flags);
-  // The system's MoveFileExW, looked up at run time; tests give one that fails or records.
-  explicit CDelayedMoveRecord(MoveFileExWFn moveFileEx = nullptr);
+  using FlushFn = bool (*)();
+  // The system's MoveFileExW, looked up at run time; tests give one that fails or records,
+  // and a flush that fails.
+  explicit CDelayedMoveRecord(MoveFileExWFn moveFileEx = nullptr,
+                              FlushFn flushMoves = FlushDelayedMoves);
   bool Record(const char* path, const char* copy) override;
 
  private:
   MoveFileExWFn m_moveFileEx;
+  FlushFn m_flushMoves;
 };

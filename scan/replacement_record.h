@@ -7,7 +7,9 @@ class CReplacementRecord {
  public:
   virtual ~CReplacementRecord() = default;
   // Records that `copy` takes the place of `path` at the next start. True only when the
-  // system has the whole replacement; false leaves nothing recorded that would lose `path`.
+  // system has the whole replacement and it is on the disk; false leaves nothing recorded
+  // that would lose `path`. A record that may still reach the disk after a false (its flush
+  // failed) finds nothing to put in place once the caller has removed the copy.
   virtual bool Record(const char* path, const char* copy) = 0;
 };
 

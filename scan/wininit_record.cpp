@@ -23,5 +23,9 @@ bool CWininitRecord::Record(const char* path, const char* copy) {
   char key[260];
   char value[260];
   if (!WininitPathFor(path, key) || !WininitPathFor(copy, value)) return false;
-  return WritePrivateProfileStringA("rename", key, value, "wininit.ini") != FALSE;
+  if (!WritePrivateProfileStringA("rename", key, value, "wininit.ini")) return false;
+  // The system keeps profile lines in a cache of its own; this writes it to the file. The
+  // call returns FALSE even when it did so, so its result tells nothing.
+  WritePrivateProfileStringA(nullptr, nullptr, nullptr, "wininit.ini");
+  return true;
 }

@@ -5,8 +5,8 @@ enum ScanVerdict {
   VERDICT_UNREADABLE = -2,  // the file could not be opened for reading
   VERDICT_LOCKED = -1,      // infected, but the file could not be opened for writing
   VERDICT_NOT_INFECTED = 0,
-  VERDICT_CLEANED = 1,       // infected and repaired
-  VERDICT_CLEAN_FAILED = 2,  // infected, repair failed
+  VERDICT_CLEANED = 1,       // infected and repaired; the whole file's data is on the disk
+  VERDICT_CLEAN_FAILED = 2,  // infected, repair failed or not known to be on the disk
 };
 
 // The verdict's name, for test output and diagnostics.

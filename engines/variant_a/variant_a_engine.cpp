@@ -5,6 +5,7 @@
 
 #include "engines/common/byte_order.h"
 #include "engines/variant_a/body_start_blocks.h"
+#include "platform/file_stream.h"
 #include "platform/stream_seek.h"
 
 CVariantAEngine g_variantAEngine;
@@ -187,10 +188,11 @@ bool CVariantAEngine::Repair(FILE* stream) {
   uint32_t restoreLength = Wrap32Sub(entrySectionEnd, m_entryOffset);
   if (restoreLength > kEntryWindowSize) restoreLength = kEntryWindowSize;
   SeekStream(stream, m_entryOffset);
-  // The buffered write only counts once it has reached the file: a failure there (a full
-  // disk) must not pass for a repair with the body left in place.
+  // The entry code is on the disk before the first zero is written: a crash must never leave
+  // the body zeroed under an entry point that still jumps into it. A write that did not get
+  // there (a full disk, a failed flush) is no repair.
   if (std::fwrite(m_decrypted + kSavedEntryOffset, 1, restoreLength, stream) != restoreLength ||
-      std::fflush(stream) != 0) {
+      !FlushStreamToDisk(stream)) {
     return false;
   }
 
@@ -207,5 +209,6 @@ bool CVariantAEngine::Repair(FILE* stream) {
   if (zeros == nullptr) return false;
   std::fwrite(zeros, 1, static_cast<size_t>(fillLength), stream);  // count not examined
   std::free(zeros);
-  return true;
+  // The file counts as repaired once the whole repair is on the disk.
+  return FlushStreamToDisk(stream);
 }

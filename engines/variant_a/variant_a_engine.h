@@ -30,7 +30,8 @@ class CVariantAEngine {
   bool Detect(FILE* stream);
 
   // Writes the saved entry code back and zeroes the body area through the stream (opened
-  // "r+b"); valid right after a successful Detect of the same file.
+  // "r+b"), each on the disk before the next step; valid right after a successful Detect of
+  // the same file. True once both are on the disk.
   bool Repair(FILE* stream);
 
   uint32_t m_bodyOffset = 0;

@@ -38,8 +38,14 @@ VariantBResult CVariantBEngine::RepairOpened() {
   }
 
   if (!SeekTo(m_file, m_entryOffset)) return ERR_READ_FAILED;
-  if (!WriteExactly(m_file, m_entryWindow, kEntryWindowSize)) return ERR_WRITE_FAILED;
+  // The entry code is on the disk before the first zero is written, and the zeros before the
+  // file counts as repaired: a crash must never leave the body zeroed under an entry point
+  // that still jumps into it. A flush that fails leaves the repair unknown: no repair.
+  if (!WriteExactly(m_file, m_entryWindow, kEntryWindowSize) || !FlushFileBuffers(m_file)) {
+    return ERR_WRITE_FAILED;
+  }
   ZeroBodyArea(static_cast<uint32_t>(fileLength));
+  if (!FlushFileBuffers(m_file)) return ERR_WRITE_FAILED;
   return VARIANT_B_REPAIRED;
 }
 

@@ -53,8 +53,9 @@ class CVariantBEngine {
   VariantBResult DetectIn(HANDLE file);
 
   // Valid only after Detect found the body: opens the file for exclusive read/write,
-  // writes the host's entry code back and zeroes the body area. VARIANT_B_REPAIRED,
-  // ERR_OPEN_FAILED (nothing done; may be called again), ERR_READ_FAILED or ERR_WRITE_FAILED.
+  // writes the host's entry code back and zeroes the body area, each on the disk before the
+  // next step. VARIANT_B_REPAIRED (all on the disk), ERR_OPEN_FAILED (nothing done; may be
+  // called again), ERR_READ_FAILED or ERR_WRITE_FAILED (also for a flush that failed).
   VariantBResult Repair();
 
   // Everything Detect learns about the file, in the order the engine fills it; public so

@@ -8,6 +8,8 @@
 
 #include <cerrno>
 
+#include "platform/native/file_operation_log.h"
+
 namespace {
 
 thread_local DWORD t_lastError = ERROR_SUCCESS;
@@ -89,6 +91,9 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECU
   // Truncation must wait for the lock, or a conflicting open would still empty the file.
   const bool truncate = (flags & O_TRUNC) != 0;
   flags &= ~O_TRUNC;
+  // Only for the log: whether this open makes the file.
+  const bool made =
+      (flags & O_CREAT) != 0 && InstalledFileOperationLog() != nullptr && stat(fileName, &st) != 0;
   int fd = open(fileName, flags, 0666);
   if (fd < 0) {
     Fail(ErrorFromErrno(errno));
@@ -111,6 +116,7 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECU
     Fail(ErrorFromErrno(errno));
     return INVALID_HANDLE_VALUE;
   }
+  if (made || truncate) NoteCreate(fd);
   t_lastError = ERROR_SUCCESS;
   return HandleFromFd(fd);
 }
@@ -140,19 +146,23 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWri
   int fd;
   if (bytesWritten != nullptr) *bytesWritten = 0;
   if (!FdFromHandle(file, &fd)) return Fail(ERROR_INVALID_HANDLE);
+  // Where the write lands, for the log, which takes what was written once it is done.
+  const off_t at = InstalledFileOperationLog() != nullptr ? lseek(fd, 0, SEEK_CUR) : -1;
   DWORD done = 0;
   const char* in = static_cast<const char*>(buffer);
+  bool ok = true;
   while (done < bytesToWrite) {
     ssize_t n = write(fd, in + done, bytesToWrite - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      if (bytesWritten != nullptr) *bytesWritten = done;
-      return Fail(ErrorFromErrno(errno));
+      ok = Fail(ErrorFromErrno(errno));
+      break;
     }
     done += static_cast<DWORD>(n);
   }
+  if (at >= 0) NoteWrite(fd, static_cast<uint64_t>(at), buffer, done);
   if (bytesWritten != nullptr) *bytesWritten = done;
-  return TRUE;
+  return ok ? TRUE : FALSE;
 }
 
 DWORD SetFilePointer(HANDLE file, LONG distanceToMove, PLONG distanceToMoveHigh, DWORD moveMethod) {
@@ -195,6 +205,17 @@ DWORD SetFilePointer(HANDLE file, LONG distanceToMove, PLONG distanceToMoveHigh,
   if (distanceToMoveHigh != nullptr) *distanceToMoveHigh = static_cast<LONG>(target >> 32);
   t_lastError = ERROR_SUCCESS;  // lets a caller tell a landed 0xFFFFFFFF from a failure
   return static_cast<DWORD>(target);
+}
+
+BOOL FlushFileBuffers(HANDLE file) {
+  int fd;
+  if (!FdFromHandle(file, &fd)) return Fail(ERROR_INVALID_HANDLE);
+  if (!FlushAllowed()) return Fail(ERROR_WRITE_FAULT);
+  while (fdatasync(fd) != 0) {
+    if (errno != EINTR) return Fail(ERROR_WRITE_FAULT);
+  }
+  NoteFlush(fd);
+  return TRUE;
 }
 
 BOOL CloseHandle(HANDLE object) {
@@ -268,7 +289,7 @@ BOOL CopyFileA(LPCSTR existingFileName, LPCSTR newFileName, BOOL failIfExists) {
   CloseHandle(source);
   if (!CloseHandle(target)) ok = false;
   if (!ok) {
-    unlink(newFileName);
+    if (unlink(newFileName) == 0) NoteRemove(newFileName);
     return Fail(error != ERROR_SUCCESS ? error : ERROR_INVALID_PARAMETER);
   }
   // The copy carries the source's read-only attribute, as on Windows.
@@ -282,6 +303,7 @@ BOOL DeleteFileA(LPCSTR fileName) {
   if (fileName == nullptr || lstat(fileName, &st) != 0) return Fail(ErrorFromErrno(errno));
   if (S_ISDIR(st.st_mode) || !HasOwnerWrite(st)) return Fail(ERROR_ACCESS_DENIED);
   if (unlink(fileName) != 0) return Fail(ErrorFromErrno(errno));
+  NoteRemove(fileName);
   t_lastError = ERROR_SUCCESS;
   return TRUE;
 }

@@ -11,6 +11,8 @@
 //  - share modes are modelled with advisory locks (flock): an open that shares nothing takes
 //    an exclusive lock, any other open a shared one, and a conflicting open fails at once
 //    with ERROR_SHARING_VIOLATION. Both sides must come through this layer.
+// Writes, flushes, creations and removals are noted in the file operation log when a test
+// has installed one (file_operation_log.h).
 // Only what the engines and their tests need is here.
 #pragma once
 
@@ -73,6 +75,7 @@ typedef OVERLAPPED* LPOVERLAPPED;
 #define ERROR_FILE_NOT_FOUND 2u
 #define ERROR_ACCESS_DENIED 5u
 #define ERROR_INVALID_HANDLE 6u
+#define ERROR_WRITE_FAULT 29u
 #define ERROR_SHARING_VIOLATION 32u
 #define ERROR_INVALID_PARAMETER 87u
 #define ERROR_NEGATIVE_SEEK 131u
@@ -85,6 +88,8 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead,
 BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWritten,
                LPOVERLAPPED overlapped);
 DWORD SetFilePointer(HANDLE file, LONG distanceToMove, PLONG distanceToMoveHigh, DWORD moveMethod);
+// The file's data on the disk (fdatasync): what a repair writes counts only once it is there.
+BOOL FlushFileBuffers(HANDLE file);
 BOOL CloseHandle(HANDLE object);
 DWORD GetFileAttributesA(LPCSTR fileName);
 BOOL SetFileAttributesA(LPCSTR fileName, DWORD fileAttributes);

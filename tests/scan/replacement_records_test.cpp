@@ -24,11 +24,19 @@ struct MoveCall {
 };
 std::vector<MoveCall> g_moves;
 BOOL g_moveResult = TRUE;
+std::vector<std::string> g_calls;  // "move", "flush", in order
+bool g_flushResult = true;
 
 BOOL WINAPI FakeMoveFileEx(LPCWSTR existing, LPCWSTR target, DWORD flags) {
   g_moves.push_back(
       {existing != nullptr ? existing : L"(null)", target != nullptr ? target : L"(null)", flags});
+  g_calls.push_back("move");
   return g_moveResult;
+}
+
+bool FakeFlush() {
+  g_calls.push_back("flush");
+  return g_flushResult;
 }
 
 std::wstring Wide(const std::string& text) {
@@ -47,23 +55,42 @@ bool WriteWide(const std::wstring& path) {
 }
 
 // One delayed move of the copy over the file, or nothing: a delayed deletion of the file on
-// its own would leave no program at the next start if the move were then refused.
-TEST(DelayedMoveRecord, OneDelayedMoveOfTheCopyOverTheFile) {
+// its own would leave no program at the next start if the move were then refused. The move
+// counts once the registry that holds it is on the disk.
+TEST(DelayedMoveRecord, OneDelayedMoveOfTheCopyOverTheFileThenItsFlush) {
   testfs::TempDir dir;
   const std::string file = dir.File("prog.exe");
   ASSERT_TRUE(testfs::WriteAll(file, {'x'}));
-  for (const BOOL result : {TRUE, FALSE}) {
+  // Columns: the move's result, the flush's, the record's, the calls made.
+  const struct {
+    BOOL move;
+    bool flush;
+    bool recorded;
+    std::vector<std::string> calls;
+  } cases[] = {
+      {TRUE, true, true, {"move", "flush"}},
+      {TRUE, false, false, {"move", "flush"}},
+      {FALSE, true, false, {"move"}},
+  };
+  for (const auto& c : cases) {
     g_moves.clear();
-    g_moveResult = result;
-    CDelayedMoveRecord record(FakeMoveFileEx);
-    EXPECT_EQ(record.Record(file.c_str(), (file + ".tmp").c_str()), result != FALSE);
-    ASSERT_EQ(g_moves.size(), 1u) << "move result " << result;
+    g_calls.clear();
+    g_moveResult = c.move;
+    g_flushResult = c.flush;
+    CDelayedMoveRecord record(FakeMoveFileEx, FakeFlush);
+    EXPECT_EQ(record.Record(file.c_str(), (file + ".tmp").c_str()), c.recorded)
+        << "move " << c.move << ", flush " << c.flush;
+    EXPECT_EQ(g_calls, c.calls) << "move " << c.move << ", flush " << c.flush;
+    ASSERT_EQ(g_moves.size(), 1u);
     EXPECT_EQ(g_moves[0].existing, Wide(file + ".tmp"));
     EXPECT_EQ(g_moves[0].target, Wide(file));
     EXPECT_EQ(g_moves[0].flags,
               static_cast<DWORD>(MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING));
   }
 }
+
+// The key of the delayed moves opens and its hive is written out.
+TEST(DelayedMoveRecord, TheRegistryOfTheDelayedMovesIsFlushed) { EXPECT_TRUE(FlushDelayedMoves()); }
 
 // A file that the scan reached by its short name, since the code page cannot spell its own:
 // the move gives the repaired copy the file's own name, not the short one.
@@ -160,6 +187,11 @@ TEST_F(WininitRecord, EachReplacementIsALineOfShortNames) {
   ASSERT_TRUE(record.Record(first.c_str(), (first + ".tmp").c_str()));
   ASSERT_TRUE(record.Record(second.c_str(), (second + ".tmp").c_str()));
 
+  // The lines are in the file itself, not only in the system's cache of it.
+  std::vector<uint8_t> raw;
+  ASSERT_TRUE(testfs::ReadAll(ini_, &raw));
+  const std::string written(raw.begin(), raw.end());
+
   // Columns: the file, its copy.
   for (const std::string& p : {first, second}) {
     const std::string key = Short(p);
@@ -168,6 +200,7 @@ TEST_F(WininitRecord, EachReplacementIsALineOfShortNames) {
     EXPECT_NE(key, p);
     EXPECT_EQ(Line(key), value) << p;
     EXPECT_EQ(Line(p), "(none)") << "the long name is not a key";
+    EXPECT_NE(written.find(key + "=" + value), std::string::npos) << written;
   }
 }
 
