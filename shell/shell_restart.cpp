@@ -18,6 +18,16 @@ void EndProcess(DWORD processId) {
   CloseHandle(process);
 }
 
+// The process that owns the desktop window. Ending it would take the desktop from every
+// program, this one included. Windows keeps the desktop in a process of the system's own,
+// never in the shell; Wine keeps it in its shell, explorer.exe, and a program whose desktop
+// process has gone dies at its next use of the desktop's windows.
+DWORD DesktopOwner() {
+  DWORD processId = 0;
+  GetWindowThreadProcessId(GetDesktopWindow(), &processId);
+  return processId;
+}
+
 void StartFromPath(const char* path) {
   char commandLine[kProcessPathSize + 2];
   if (QuoteCommandPath(path, commandLine, sizeof commandLine)) WinExec(commandLine, SW_SHOW);
@@ -43,11 +53,12 @@ void RestartShellWith(const char* tokenLibrary) {
   std::memset(path, 0, sizeof path);
   processes.StartWalk();
 
+  const DWORD desktopOwner = DesktopOwner();
   DWORD processId = 0;
   while (processes.NextProcess(processId, path, sizeof path)) {
     // A path that filled the whole buffer comes without its NUL, and cut short anyway.
     path[sizeof path - 1] = '\0';
-    if (!IsShellPath(path)) continue;
+    if (!IsShellPath(path) || processId == desktopOwner) continue;
     if (tokenLibrary != nullptr) {
       RestartWithToken(processId, path, tokenLibrary);
       return;

@@ -31,30 +31,24 @@ void EndAllShells() {
   ASSERT_TRUE(ShellProcesses().empty()) << "a shell of the prefix would not end";
 }
 
-TEST(RestartShell, EndsThePrefixShellAndStartsItAgainFromTheSamePath) {
-  std::string systemShell;
-  {
-    char folder[MAX_PATH] = {};
-    GetSystemDirectoryA(folder, sizeof folder);
-    systemShell = std::string(folder) + "\\explorer.exe";
-  }
-  // Wine runs its shell as the desktop process; start one when none is running yet.
-  std::unique_ptr<CStartedProcess> ours;
-  if (ProcessIdsAt(systemShell).empty()) ours.reset(new CStartedProcess(systemShell));
+// Wine runs its shell as the desktop's process, which Windows never does: ending it would take
+// the desktop from every program, the tool's own windows included. It is left running, and
+// nothing is started in its place.
+TEST(RestartShell, LeavesTheShellThatOwnsTheDesktopRunning) {
+  DWORD owner = 0;
+  GetWindowThreadProcessId(GetDesktopWindow(), &owner);
   std::vector<RunningProcess> shells = ShellProcesses();
   ASSERT_FALSE(shells.empty());
-  ASSERT_EQ(0, _stricmp(systemShell.c_str(), shells[0].path.c_str()))
-      << "the first shell of the walk is " << shells[0].path;
-  HANDLE old = OpenForWaiting(shells[0].id);
-  ASSERT_NE(nullptr, old);
+  if (shells[0].id != owner) GTEST_SKIP() << "the first shell does not own the desktop here";
+  HANDLE desktop = OpenForWaiting(owner);
+  ASSERT_NE(nullptr, desktop);
 
   RestartShell();
 
-  EXPECT_TRUE(WaitForEnd(old, kSettleMs)) << "the old shell still runs";
-  CloseHandle(old);
-  DWORD restarted = WaitForNewProcessAt(systemShell, IdsOf(shells), kSettleMs);
-  EXPECT_NE(0u, restarted) << "no new process from " << systemShell;
-  if (restarted != 0) EndProcess(restarted);
+  EXPECT_FALSE(WaitForEnd(desktop, 1000)) << "the desktop's process was ended";
+  CloseHandle(desktop);
+  EXPECT_EQ(0u, WaitForNewProcessAt(shells[0].path, IdsOf(shells), 2000))
+      << "a shell was started beside the desktop's";
 }
 
 class RestartShellCopies : public ::testing::Test {
