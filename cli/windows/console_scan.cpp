@@ -145,6 +145,12 @@ class CConsoleScan : private CWalkVisitor {
     m_reporter->Unreadable(path, "file");
   }
 
+  void OnFolderUnreadable(const char* path) override {
+    // Its files were not examined: an error, as on Linux.
+    ++m_totals.unreadable;
+    m_reporter->Unreadable(path, "folder");
+  }
+
   const ScanOptions& m_options;
   CReporter* m_reporter;
   ConsoleSettings m_settings;

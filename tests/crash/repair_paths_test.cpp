@@ -82,6 +82,15 @@ bool EntryWriteCut(const std::vector<FileOperation>& log, const CrashState& stat
   return false;
 }
 
+// Whether an operation in [from, to) of the log writes `path`.
+bool WrittenBetween(const std::vector<FileOperation>& log, const std::string& path, size_t from,
+                    size_t to) {
+  for (size_t op = from; op < to; ++op) {
+    if (log[op].kind == FileOperation::kWrite && log[op].path == path) return true;
+  }
+  return false;
+}
+
 // Judges the states of a file repaired in place, each distinct content once.
 class CFileJudge {
  public:
@@ -139,8 +148,8 @@ class CFileJudge {
 
 }  // namespace
 
-// The tool repairs each file in place: a file with both variants loses variant A in this
-// scan, and variant B in the next.
+// The tool repairs each file in place: a file with both variants loses variant A, and then,
+// checked again, variant B.
 TEST(CrashStates, ToolInPlace) {
   for (const RepairChain& chain : InPlaceChains()) {
     CFolder folder;
@@ -152,12 +161,18 @@ TEST(CrashStates, ToolInPlace) {
       crash::RunTool(folder.path(), PLATFORM_NT);
       log = logging.log.Operations();
     }
-    const std::vector<uint8_t>& repaired = chain.steps[1];  // one scan: one variant
+    const std::vector<uint8_t>& repaired = chain.steps.back();
     ASSERT_EQ(Bytes(path), repaired) << chain.name;
     const Disk before{{{path, chain.steps[0]}}, {}, {}};
     ASSERT_EQ(crash::Replay(before, log).files.at(path), repaired) << chain.name;
-    const size_t reported = crash::ReportIndex(log, path, kStatusCleaned);
-    ASSERT_LT(reported, log.size()) << chain.name;
+    // One "cleaned" for each repair, in the order of the chain's steps.
+    std::vector<size_t> reports;
+    for (size_t i = 0; i < log.size(); ++i) {
+      if (log[i].kind == FileOperation::kReport && log[i].path == path &&
+          log[i].other == kStatusCleaned)
+        reports.push_back(i);
+    }
+    ASSERT_EQ(reports.size(), chain.steps.size() - 1) << chain.name;
 
     Verdict verdict;
     CFileJudge judge(chain, crash::ScanAgainWithTool);
@@ -165,7 +180,11 @@ TEST(CrashStates, ToolInPlace) {
         crash::ForEachCrashState(before, log, NameRule::kWithFile, [&](const CrashState& state) {
           const std::vector<uint8_t>& bytes = state.disk.files.at(path);
           auto described = [&] { return crash::Describe(log, state); };
-          if (state.issued > reported && bytes != repaired) {
+          // Told of the k-th repair, and the file not written since: it is that repair.
+          size_t told = 0;
+          while (told < reports.size() && reports[told] < state.issued) ++told;
+          if (told > 0 && !WrittenBetween(log, path, reports[told - 1], state.issued) &&
+              bytes != chain.steps[told]) {
             verdict.bad.Add("told \"cleaned\" before the repair was on the disk", described);
           }
           judge.Judge(bytes, EntryWriteCut(log, state, path, chain.entryOffset), described,
