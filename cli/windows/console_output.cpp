@@ -1,7 +1,7 @@
 #include "cli/windows/console_output.h"
 
-#include <io.h>
 #include <windows.h>
+#include <io.h>
 
 #include <vector>
 
@@ -27,8 +27,8 @@ bool WriteWide(HANDLE console, const std::vector<WCHAR>& wide) {
   static const WriteConsoleWFn writeConsoleW = Kernel32Function<WriteConsoleWFn>("WriteConsoleW");
   if (writeConsoleW == nullptr) return false;
   DWORD written = 0;
-  return writeConsoleW(console, wide.data(), static_cast<DWORD>(wide.size()), &written,
-                       nullptr) != FALSE;
+  return writeConsoleW(console, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr) !=
+         FALSE;
 }
 
 void WriteNarrow(HANDLE console, const std::string& bytes) {

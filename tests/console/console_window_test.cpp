@@ -38,9 +38,9 @@ bool RunInConsole(const std::string& arguments, std::wstring* shown, unsigned lo
   bool ran = false;
   if (AllocConsole()) {
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-    HANDLE screen = CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0,
-                                nullptr);
+    HANDLE screen =
+        CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    &inherit, OPEN_EXISTING, 0, nullptr);
     HANDLE process = nullptr, thread = nullptr;
     if (screen != INVALID_HANDLE_VALUE &&
         testfs::StartWithHandles(OwnFolder() + "quelder-scan.exe", arguments, nullptr, screen,
