@@ -12,14 +12,19 @@
 namespace crashlog {
 namespace {
 
-int MakeFolder(const char* path, mode_t mode) {
-  const int result = mkdir(path, mode);
-  if (result == 0) NoteOperation(FileOperation::kMakeFolder, CanonicalFilePath(path));
+// The path of `name` below the open folder `folder`, for the log.
+std::string PathBelow(int folder, const char* name) {
+  return PathOfDescriptor(folder) + "/" + name;
+}
+
+int MakeFolder(int folder, const char* name, mode_t mode) {
+  const int result = mkdirat(folder, name, mode);
+  if (result == 0) NoteOperation(FileOperation::kMakeFolder, PathBelow(folder, name));
   return result;
 }
 
-int Open(const char* path, int flags, mode_t mode) {
-  const int fd = open(path, flags, mode);
+int Open(int folder, const char* name, int flags, mode_t mode) {
+  const int fd = openat(folder, name, flags, mode);
   if (fd >= 0 && (flags & O_CREAT) != 0) NoteCreate(fd);
   return fd;
 }
@@ -50,10 +55,10 @@ int Sync(int fd) {
   return result;
 }
 
-int Remove(const char* path) {
-  const std::string canonical = CanonicalFilePath(path);
-  const int result = unlink(path);
-  if (result == 0) NoteOperation(FileOperation::kRemove, canonical);
+int Remove(int folder, const char* name) {
+  const std::string path = PathBelow(folder, name);
+  const int result = unlinkat(folder, name, 0);
+  if (result == 0) NoteOperation(FileOperation::kRemove, path);
   return result;
 }
 
