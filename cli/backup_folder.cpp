@@ -86,12 +86,12 @@ bool OpenChain(const std::string& path, CFolderChain* chain, std::string* why) {
     if (fd < 0) {
       // O_NOFOLLOW with O_DIRECTORY refuses a link with ELOOP (or ENOTDIR on some systems).
       struct stat st;
-      const bool link = errno == ELOOP || (fstatat(folders.back().fd, name.c_str(), &st,
-                                                   AT_SYMLINK_NOFOLLOW) == 0 &&
-                                           S_ISLNK(st.st_mode));
-      *why = link ? at + " is a symbolic link"
-                  : errno == ENOTDIR ? at + " is not a folder"
-                                     : at + " cannot be opened: " + std::strerror(errno);
+      const bool link = errno == ELOOP ||
+                        (fstatat(folders.back().fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                         S_ISLNK(st.st_mode));
+      *why = link               ? at + " is a symbolic link"
+             : errno == ENOTDIR ? at + " is not a folder"
+                                : at + " cannot be opened: " + std::strerror(errno);
       return false;
     }
     folders.push_back({fd, at, {}});

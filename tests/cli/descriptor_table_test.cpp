@@ -1,5 +1,6 @@
-// Descriptor tables of their own: a folder opened by one thread is opened below from another
-// exactly as from its owner, and its close reaches the owner's table, never the other's.
+// Descriptor tables of their own: a folder opened by one thread is opened below and opened
+// again from another exactly as from its owner, and its close reaches the owner's table,
+// never the other's.
 #include "cli/descriptor_table.h"
 
 #include <errno.h>
@@ -18,14 +19,15 @@ namespace {
 
 bool IsOpen(int fd) { return fcntl(fd, F_GETFD) != -1; }
 
-TEST(DescriptorTableTest, AnotherThreadOpensBelowAndHandsTheCloseBack) {
+TEST(DescriptorTableTest, AnotherThreadOpensBelowOpensAgainAndHandsTheCloseBack) {
   if (!CDescriptorTable::SeparateTablesPossible())
     GTEST_SKIP() << "no tables of their own (no /proc, or a shared-table build)";
   testfs::TempDir dir;
   ASSERT_EQ(mkdir((dir.path() + "/sub").c_str(), 0755), 0);
   ASSERT_EQ(symlink("sub", (dir.path() + "/link").c_str()), 0);
-  struct stat sub;
+  struct stat sub, top;
   ASSERT_EQ(stat((dir.path() + "/sub").c_str(), &sub), 0);
+  ASSERT_EQ(stat(dir.path().c_str(), &top), 0);
   constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
   CDescriptorTable owner;
@@ -56,6 +58,13 @@ TEST(DescriptorTableTest, AnotherThreadOpensBelowAndHandsTheCloseBack) {
     ASSERT_EQ(fstat(below, &st), 0);
     EXPECT_EQ(st.st_ino, sub.st_ino);
     close(below);
+    // Opened again here, it is the owner's folder, not this table's file of that number.
+    const int again = owner.OpenAgain(folder, O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(again, 0);
+    ASSERT_EQ(fstat(again, &st), 0);
+    EXPECT_EQ(st.st_ino, top.st_ino);
+    EXPECT_EQ(fstatat(again, "sub", &st, 0), 0);
+    close(again);
     errno = 0;
     EXPECT_EQ(owner.OpenBelow(folder, "link", kFlags), -1) << "a link is never followed";
     EXPECT_EQ(errno, ownersError);

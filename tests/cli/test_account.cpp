@@ -11,9 +11,10 @@ namespace clitest {
 CTestAccount::CTestAccount(const std::string& base)
     : m_name(base + "-" + std::to_string(getpid())) {
   if (geteuid() != 0) return;
-  const std::string add = "useradd --system --no-create-home --home-dir /nonexistent "
-                          "--shell /usr/sbin/nologin " +
-                          m_name + " >/dev/null 2>&1";
+  const std::string add =
+      "useradd --system --no-create-home --home-dir /nonexistent "
+      "--shell /usr/sbin/nologin " +
+      m_name + " >/dev/null 2>&1";
   if (std::system(add.c_str()) != 0) return;
   m_made = true;
   const struct passwd* account = getpwnam(m_name.c_str());
