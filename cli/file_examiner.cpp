@@ -23,7 +23,7 @@ namespace {
 // than the engines' 259 characters is still examined.
 class COpenFile {
  public:
-  COpenFile(const WalkFile& file, CReachedFolder* reached) : m_fd(Open(file, reached)) {}
+  COpenFile(const WalkFile& file, CFileOpener* opener) : m_fd(Open(file, opener)) {}
   ~COpenFile() {
     if (m_fd >= 0) close(m_fd);
   }
@@ -32,16 +32,15 @@ class COpenFile {
   int fd() const { return m_fd; }
 
  private:
-  static int Open(const WalkFile& file, CReachedFolder* reached) {
+  static int Open(const WalkFile& file, CFileOpener* opener) {
     constexpr int kFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     // An operand is the path it was given as.
     if (!file.folder) return open(file.path.c_str(), kFlags);
     // A file of a listing: by its name (one component, never a link) from the folder it was
     // listed in, held since, never by its path, whose folders may have been swapped for links
     // to elsewhere since.
-    CReachedFolder own;
-    const int folder = (reached != nullptr ? reached : &own)->Descriptor(file.folder);
-    return folder < 0 ? -1 : openat(folder, file.Name(), kFlags);
+    CFileOpener own;
+    return (opener != nullptr ? opener : &own)->OpenBelow(*file.folder, file.Name(), kFlags);
   }
 
   int m_fd;
@@ -68,9 +67,9 @@ bool FdAliasAvailable() {
 }
 
 FileOutcome ExamineFile(const WalkFile& file, const ExamineSettings& settings,
-                        CReachedFolder* reached) {
+                        CFileOpener* opener) {
   FileOutcome outcome;
-  COpenFile opened(file, reached);
+  COpenFile opened(file, opener);
   struct stat st;
   if (opened.fd() < 0 || fstat(opened.fd(), &st) != 0) {
     outcome.kind = FileOutcome::kUnreadable;

@@ -10,8 +10,8 @@
 
 #include "cli/backup_copy.h"
 #include "cli/backup_folder.h"
+#include "cli/file_opener.h"
 #include "cli/file_outcome.h"
-#include "cli/reached_folder.h"
 #include "cli/tree_walk.h"
 
 struct ExamineSettings {
@@ -28,7 +28,6 @@ struct ExamineSettings {
 // True when /proc/thread-self/fd names the calling thread's open files.
 bool FdAliasAvailable();
 
-// `reached` keeps the calling thread's copy of the last folder it opened a file from (null:
-// none kept).
+// `opener`: the calling thread's, kept from file to file (null: one for this file).
 FileOutcome ExamineFile(const WalkFile& file, const ExamineSettings& settings,
-                        CReachedFolder* reached = nullptr);
+                        CFileOpener* opener = nullptr);

@@ -147,7 +147,7 @@ class CScanner : public CWalkSink {
   void Work(size_t slot) {
     FileBatch files;
     FolderTask folder;
-    CReachedFolder reached;  // this thread's copy of a folder another thread listed
+    CFileOpener opener;  // opens the files of folders that other threads listed too
     bool listed = false;
     for (;;) {
       if (ShouldStop()) {
@@ -170,7 +170,7 @@ class CScanner : public CWalkSink {
           m_pool.Stop();  // the walk and the other workers must not wait for work
           return;
         }
-        Take(file, ExamineFile(file, m_settings, &reached));
+        Take(file, ExamineFile(file, m_settings, &opener));
       }
       files.clear();
     }

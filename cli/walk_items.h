@@ -20,11 +20,10 @@ class COpenFolder {
   COpenFolder& operator=(const COpenFolder&) = delete;
   // Opens `name` below this folder from the calling thread.
   int OpenBelow(const char* name, int flags) const { return m_table->OpenBelow(m_fd, name, flags); }
-  // Opens this folder again in the calling thread's table.
-  int OpenAgain(int flags) const { return m_table->OpenAgain(m_fd, flags); }
   // Whether fd() is good in the calling thread.
   bool ReachedFromHere() const { return m_table->ReachedFromHere(); }
   int fd() const { return m_fd; }
+  const CDescriptorTable* table() const { return m_table; }
 
  private:
   int m_fd;

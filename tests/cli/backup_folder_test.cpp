@@ -116,8 +116,8 @@ TEST_F(BackupFolderTest, FolderThatOthersCanChangeIsRefusedBeforeAnyFileIsTouche
     const ScanResult result = RunScanner({"-q", "--backup", Path(c.backup), root_});
     EXPECT_EQ(result.status, 2) << result.out << result.err;
     EXPECT_EQ(result.out, "");
-    const std::string expected = "quelder-scan: --backup " + Path(c.backup) +
-                                 " refused: " + Path(c.refusedFolder) + " ";
+    const std::string expected =
+        "quelder-scan: --backup " + Path(c.backup) + " refused: " + Path(c.refusedFolder) + " ";
     EXPECT_EQ(result.err.rfind(expected, 0), 0u) << result.err;
     EXPECT_NE(result.err.find(c.why), std::string::npos) << result.err;
     EXPECT_TRUE(StateOf(root_ + "/sub/a.exe") == infected_);

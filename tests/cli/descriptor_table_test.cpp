@@ -1,6 +1,5 @@
-// Descriptor tables of their own: a folder opened by one thread is opened below and opened
-// again from another exactly as from its owner, and its close reaches the owner's table,
-// never the other's.
+// Descriptor tables of their own: a folder opened by one thread is opened below from another
+// exactly as from its owner, and its close reaches the owner's table, never the other's.
 #include "cli/descriptor_table.h"
 
 #include <errno.h>
@@ -19,15 +18,14 @@ namespace {
 
 bool IsOpen(int fd) { return fcntl(fd, F_GETFD) != -1; }
 
-TEST(DescriptorTableTest, AnotherThreadOpensBelowOpensAgainAndHandsTheCloseBack) {
+TEST(DescriptorTableTest, AnotherThreadOpensBelowAndHandsTheCloseBack) {
   if (!CDescriptorTable::SeparateTablesPossible())
     GTEST_SKIP() << "no tables of their own (no /proc, or a shared-table build)";
   testfs::TempDir dir;
   ASSERT_EQ(mkdir((dir.path() + "/sub").c_str(), 0755), 0);
   ASSERT_EQ(symlink("sub", (dir.path() + "/link").c_str()), 0);
-  struct stat sub, top;
+  struct stat sub;
   ASSERT_EQ(stat((dir.path() + "/sub").c_str(), &sub), 0);
-  ASSERT_EQ(stat(dir.path().c_str(), &top), 0);
   constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
   CDescriptorTable owner;
@@ -58,13 +56,18 @@ TEST(DescriptorTableTest, AnotherThreadOpensBelowOpensAgainAndHandsTheCloseBack)
     ASSERT_EQ(fstat(below, &st), 0);
     EXPECT_EQ(st.st_ino, sub.st_ino);
     close(below);
-    // Opened again here, it is the owner's folder, not this table's file of that number.
-    const int again = owner.OpenAgain(folder, O_PATH | O_DIRECTORY | O_CLOEXEC);
-    ASSERT_GE(again, 0);
-    ASSERT_EQ(fstat(again, &st), 0);
-    EXPECT_EQ(st.st_ino, top.st_ino);
-    EXPECT_EQ(fstatat(again, "sub", &st, 0), 0);
-    close(again);
+    // Below the owner's descriptors, N/sub is in the owner's folder N, not in this table's
+    // file of that number.
+    const int descriptors = owner.OpenDescriptors();
+    ASSERT_GE(descriptors, 0);
+    const std::string number = std::to_string(folder);
+    const int viaOwner = openat(descriptors, (number + "/sub").c_str(), kFlags);
+    ASSERT_GE(viaOwner, 0);
+    ASSERT_EQ(fstat(viaOwner, &st), 0);
+    EXPECT_EQ(st.st_ino, sub.st_ino);
+    close(viaOwner);
+    EXPECT_EQ(openat(descriptors, (number + "/link").c_str(), kFlags), -1);
+    close(descriptors);
     errno = 0;
     EXPECT_EQ(owner.OpenBelow(folder, "link", kFlags), -1) << "a link is never followed";
     EXPECT_EQ(errno, ownersError);

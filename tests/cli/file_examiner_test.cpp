@@ -62,8 +62,8 @@ TEST(FileExaminerTest, FileIsOpenedFromTheFolderItWasListedInNotByItsPath) {
 // file is found through its descriptor and left as it is.
 TEST(FileExaminerTest, WithoutANameForTheOpenFileNothingIsRepaired) {
   testfs::TempDir dir;
-  ASSERT_TRUE(PlantTree(dir.path(), {{"a.exe", SampleKind::kVariantA},
-                                     {"clean.exe", SampleKind::kCleanImage}}));
+  ASSERT_TRUE(PlantTree(
+      dir.path(), {{"a.exe", SampleKind::kVariantA}, {"clean.exe", SampleKind::kCleanImage}}));
   ExamineSettings settings;
   settings.useFdAlias = false;
   const FileOutcome infected = ExamineFile(ListedFile(dir.path(), "a.exe").file(), settings);
