@@ -5,7 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
+#include <charconv>
+#include <cstring>
 
 CFileOpener::~CFileOpener() {
   if (m_descriptors >= 0) close(m_descriptors);
@@ -23,10 +24,13 @@ int CFileOpener::OpenBelow(const COpenFolder& folder, const char* name, int flag
   // N is the owner's open folder itself (a magic link), and `name` one name in it, looked
   // up with the caller's flags (O_NOFOLLOW included).
   char below[16 + NAME_MAX + 1];
-  const int length = std::snprintf(below, sizeof below, "%d/%s", folder.fd(), name);
-  if (length < 0 || static_cast<size_t>(length) >= sizeof below) {
+  char* at = std::to_chars(below, below + 16, folder.fd()).ptr;
+  const size_t length = std::strlen(name);
+  if (length > NAME_MAX) {
     errno = ENAMETOOLONG;
     return -1;
   }
+  *at++ = '/';
+  std::memcpy(at, name, length + 1);
   return openat(m_descriptors, below, flags);
 }
