@@ -118,6 +118,7 @@ void CReporter::Summary(const ScanTotals& totals, const ScanSummary& summary) {
                  {"interrupted", summary.interrupted},
                  {"exit_status", summary.exitStatus}};
     if (summary.bytesReadKnown) line["bytes_read"] = summary.bytesRead;
+    if (summary.batchedReadsTold) line["batched_reads"] = summary.batchedReads;
     WriteLine(JsonLine(line));
     return;
   }

@@ -31,6 +31,10 @@ struct ScanSummary {
   int exitStatus = 0;
   bool bytesReadKnown = false;  // see ProcessBytesRead
   uint64_t bytesRead = 0;       // by the scan, from its start to its end
+  // Where files can be read more than one way (Linux): whether they were read in batches
+  // through io_uring, or one system call at a time. JSON only, and only when told.
+  bool batchedReadsTold = false;
+  bool batchedReads = false;
 };
 
 // How a path is written: the platform's own forms of the bytes the walk gives.

@@ -118,6 +118,9 @@ ParseOutcome ParseScanOptions(int argc, const char* const* argv, ScanOptions* op
                    "Files examined in parallel (default: " + std::to_string(options->jobs) + ")")
         ->type_name("N")
         ->check(CLI::Range(1u, kMostJobs).description(""));
+    app.add_flag("-v,--verbose", options->verbose,
+                 "Say on standard error how files are read (in batches through io_uring, or "
+                 "one call at a time where the kernel refuses it)");
 #endif
     app.get_formatter()->column_width(28);
     try {

@@ -9,7 +9,8 @@ struct ScanOptions {
   bool repair = true;     // false with --no-repair: nothing is opened for writing
   std::string backupDir;  // empty: no backups
   bool json = false;
-  bool quiet = false;  // no progress line
+  bool quiet = false;    // no progress line
+  bool verbose = false;  // Linux: says on standard error how files are read
   bool oneFileSystem = false;
   unsigned jobs = 1;
   // Windows only.

@@ -15,6 +15,9 @@ struct ScanTotals {
   std::atomic<uint64_t> failed{0};      // findings not repaired although repair was asked
   std::atomic<uint64_t> unreadable{0};  // files and folders that could not be read
   std::atomic<uint64_t> skipped{0};     // links, special files, other file systems
+  // Bytes read through io_uring (Linux), which the process's own count of its reads leaves
+  // out.
+  std::atomic<uint64_t> bytesReadBatched{0};
 
   uint64_t Findings() const { return foundA.load() + foundB.load(); }
 };

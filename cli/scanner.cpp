@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "cli/backup_folder.h"
+#include "cli/batch_examiner.h"
+#include "cli/block_memory.h"
 #include "cli/bytes_read.h"
 #include "cli/descriptor_table.h"
 #include "cli/exit_status.h"
@@ -17,6 +19,7 @@
 #include "cli/outcome_report.h"
 #include "cli/own_credentials.h"
 #include "cli/progress_line.h"
+#include "cli/read_ring.h"
 #include "cli/reporter.h"
 #include "cli/scan_totals.h"
 #include "cli/stop_signal.h"
@@ -52,8 +55,10 @@ class CCountDown {
 
 class CScanner : public CWalkSink {
  public:
-  // `backup`: the open --backup folder, or null.
-  CScanner(const ScanOptions& options, const CBackupFolder* backup, CReporter* reporter)
+  // `backup`: the open --backup folder, or null. `batched`: each worker reads through a
+  // ring of its own (one that cannot make its ring reads one call at a time).
+  CScanner(const ScanOptions& options, const CBackupFolder* backup, bool batched,
+           CReporter* reporter)
       : m_options(options),
         m_reporter(reporter),
         m_tables(ThreadsOf(options)),
@@ -67,6 +72,19 @@ class CScanner : public CWalkSink {
     m_settings.backup = backup;
     m_settings.useFdAlias = FdAliasAvailable();
     m_settings.firstMeeting = [this](const struct stat& st) { return m_walk.FirstMeetingOf(st); };
+    // The workers' rings and buffers are made here, by this thread, before the threads
+    // start, and let go with the scanner, after the scan (see MakeForAnotherThread). With
+    // one worker the walk's own thread (slot 0) examines nothing.
+    const size_t perSlot = kWalkBatchSize * kFirstBlockSize;
+    if (batched) m_blocks.reset(new CBlockMemory(m_tables.size() * perSlot));
+    for (size_t slot = 0; batched && m_blocks->data() != nullptr && slot < m_tables.size();
+         ++slot) {
+      std::string why;
+      const bool examines = slot != 0 || options.jobs > 1;
+      m_rings.push_back(examines ? CReadRing::MakeForAnotherThread(&why) : nullptr);
+      m_examiners.emplace_back(examines ? new CBatchExaminer(m_blocks->data() + slot * perSlot)
+                                        : nullptr);
+    }
   }
 
   const ScanTotals& totals() const { return m_totals; }
@@ -94,7 +112,8 @@ class CScanner : public CWalkSink {
         entering.One();
         // A thread left in the shared table waits as the first thread does.
         if (!m_tables[slot].Separate()) entering.Wait();
-        Work(slot);
+        Work(slot, EnabledRing(slot));
+        FinishRing(slot);
         working.One();
         working.Wait();
         m_tables[slot].Leave();
@@ -106,7 +125,8 @@ class CScanner : public CWalkSink {
     if (walkOfItsOwn) {
       Walk();
     } else {
-      Work(0);
+      Work(0, EnabledRing(0));
+      FinishRing(0);
     }
     working.One();
     for (std::thread& worker : workers) worker.join();
@@ -144,7 +164,18 @@ class CScanner : public CWalkSink {
     if (ShouldStop()) m_pool.Stop();
   }
 
-  void Work(size_t slot) {
+  // The ring made for the worker in `slot`, once this thread may use it; null when it reads
+  // one call at a time.
+  CReadRing* EnabledRing(size_t slot) {
+    CReadRing* ring = slot < m_rings.size() ? m_rings[slot].get() : nullptr;
+    return ring != nullptr && ring->Enable() ? ring : nullptr;
+  }
+  void FinishRing(size_t slot) {
+    if (slot < m_rings.size() && m_rings[slot] && m_rings[slot]->Usable()) m_rings[slot]->Finish();
+  }
+
+  // `ring`: null to read one call at a time.
+  void Work(size_t slot, CReadRing* ring) {
     FileBatch files;
     FolderTask folder;
     CFileOpener opener;  // opens the files of folders that other threads listed too
@@ -164,13 +195,22 @@ class CScanner : public CWalkSink {
         listed = true;
         continue;
       }
-      for (const WalkFile& file : files) {
-        // The stop is looked at between files only: a repair under way is finished.
-        if (ShouldStop()) {
-          m_pool.Stop();  // the walk and the other workers must not wait for work
-          return;
+      // The stop is looked at between files only: a repair under way is finished.
+      if (ring != nullptr && ring->Usable()) {
+        CBatchExaminer& batch = *m_examiners[slot];
+        batch.Examine(
+            ring, m_settings, files, &opener, [this] { return ShouldStop(); },
+            [this](const WalkFile& file, const FileOutcome& outcome) { Take(file, outcome); });
+        m_totals.bytesReadBatched += batch.TakeBytesRead();
+      } else {
+        for (const WalkFile& file : files) {
+          if (ShouldStop()) break;
+          Take(file, ExamineFile(file, m_settings, &opener));
         }
-        Take(file, ExamineFile(file, m_settings, &opener));
+      }
+      if (ShouldStop()) {
+        m_pool.Stop();  // the walk and the other workers must not wait for work
+        return;
       }
       files.clear();
     }
@@ -189,6 +229,10 @@ class CScanner : public CWalkSink {
   const bool m_separateTables;
   CWalkPool m_pool;
   CTreeWalk m_walk;
+  // By slot, when batched; after the tables, since a ring is a descriptor of this thread's.
+  std::unique_ptr<CBlockMemory> m_blocks;
+  std::vector<std::unique_ptr<CReadRing>> m_rings;
+  std::vector<std::unique_ptr<CBatchExaminer>> m_examiners;
   std::unique_ptr<CProgressLine> m_progress;
 };
 
@@ -204,7 +248,14 @@ int RunScan(const ScanOptions& options, FILE* out, FILE* err) {
     return EXIT_ERROR;
   }
   CReporter reporter(out, err, options.json);
-  CScanner scanner(options, options.backupDir.empty() ? nullptr : &backup, &reporter);
+  // One ring made and let go at once, before any thread: whether this kernel takes them.
+  std::string why;
+  const bool batched = CReadRing::Make(&why) != nullptr;
+  if (options.verbose) {
+    reporter.Warning(batched ? "files are read in batches through io_uring"
+                             : why + "; files are read one system call at a time");
+  }
+  CScanner scanner(options, options.backupDir.empty() ? nullptr : &backup, batched, &reporter);
   uint64_t readBefore = 0;
   const bool readKnown = ProcessBytesRead(&readBefore);
   const auto start = std::chrono::steady_clock::now();
@@ -217,7 +268,11 @@ int RunScan(const ScanOptions& options, FILE* out, FILE* err) {
   summary.exitStatus = ExitStatusOf(scanner.totals(), StopSignal());
   uint64_t readAfter = 0;
   summary.bytesReadKnown = readKnown && ProcessBytesRead(&readAfter) && readAfter >= readBefore;
-  if (summary.bytesReadKnown) summary.bytesRead = readAfter - readBefore;
+  if (summary.bytesReadKnown) {
+    summary.bytesRead = readAfter - readBefore + scanner.totals().bytesReadBatched.load();
+  }
+  summary.batchedReadsTold = true;
+  summary.batchedReads = batched;
   reporter.Summary(scanner.totals(), summary);
   return summary.exitStatus;
 }
