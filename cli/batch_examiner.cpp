@@ -34,8 +34,9 @@ void CBatchExaminer::Wait(const ExamineSettings& settings) {
         break;
       case kFirstBlock:
       case kHeaderBlock: {
+        const uint64_t offset = done.tag % 4 == kFirstBlock ? 0 : entry.headerOffset;
         const int result = settings.ringReadFault != nullptr
-                               ? settings.ringReadFault(done.result, entry.wanted)
+                               ? settings.ringReadFault(done.result, offset, entry.wanted)
                                : done.result;
         if (result > 0) m_bytesRead += static_cast<uint64_t>(result);
         if (!ReadWhole(result, entry.wanted)) {
@@ -86,8 +87,23 @@ void CBatchExaminer::ReadFirstBlocks(const ExamineSettings& settings) {
   }
 }
 
+void CBatchExaminer::ExamineOneByOne(const ExamineSettings& settings, CFileOpener* opener,
+                                     const std::function<bool()>& stop, const Take& take) {
+  // What the ring answered after it failed says nothing about the files: each is examined
+  // again, as the thread goes on without its ring.
+  for (Entry& entry : m_entries) {
+    if (entry.fd >= 0) close(entry.fd);
+    entry.fd = -1;
+  }
+  for (const Entry& entry : m_entries) {
+    if (stop()) return;
+    take(*entry.file, ExamineFile(*entry.file, settings, opener));
+  }
+}
+
 uint8_t* CBatchExaminer::HeaderBlock(size_t index) {
-  if (!m_headerBlocks[index]) m_headerBlocks[index].reset(new (std::nothrow) uint8_t[kHeaderBlockSize]);
+  if (!m_headerBlocks[index])
+    m_headerBlocks[index].reset(new (std::nothrow) uint8_t[kHeaderBlockSize]);
   return m_headerBlocks[index].get();
 }
 
@@ -129,14 +145,16 @@ void CBatchExaminer::ExamineSome(const WalkFile* files, size_t count,
   }
   Open(opener);
   Wait(settings);
-  ReadFirstBlocks(settings);
-  Wait(settings);
-  if (ReadHeaderBlocks()) Wait(settings);
+  if (m_ring->Usable()) ReadFirstBlocks(settings);
+  if (m_ring->Usable()) Wait(settings);
+  if (m_ring->Usable() && ReadHeaderBlocks()) Wait(settings);
+  if (!m_ring->Usable()) return ExamineOneByOne(settings, opener, stop, take);
   size_t next = 0;
   for (; next < m_entries.size() && !stop(); ++next) {
     Entry& entry = m_entries[next];
     if (!entry.settled) {
-      entry.outcome = ExamineStartedFile(*entry.file, entry.fd, entry.start, settings, entry.outcome);
+      entry.outcome =
+          ExamineStartedFile(*entry.file, entry.fd, entry.start, settings, entry.outcome);
     }
     take(*entry.file, entry.outcome);
     if (entry.fd >= 0) m_ring->Close(entry.fd);

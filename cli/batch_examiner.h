@@ -58,6 +58,9 @@ class CBatchExaminer {
   // At most kWalkBatchSize files, in three waits at most.
   void ExamineSome(const WalkFile* files, size_t count, const ExamineSettings& settings,
                    CFileOpener* opener, const std::function<bool()>& stop, const Take& take);
+  // The files under way one system call at a time, after the ring failed.
+  void ExamineOneByOne(const ExamineSettings& settings, CFileOpener* opener,
+                       const std::function<bool()>& stop, const Take& take);
   void Open(CFileOpener* opener);
   void ReadFirstBlocks(const ExamineSettings& settings);
   bool ReadHeaderBlocks();  // true when it prepared a read

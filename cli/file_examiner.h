@@ -27,8 +27,8 @@ struct ExamineSettings {
   // Asked of a file not yet known to be met once: true the first time it is met.
   std::function<bool(const struct stat&)> firstMeeting;
   // For the tests: what a read of the ring gives instead of `result`, for a read of `wanted`
-  // bytes (a failure, a short read); null: what it gave.
-  int (*ringReadFault)(int result, uint32_t wanted) = nullptr;
+  // bytes at `offset` (a failure, a short read); null: what it gave.
+  int (*ringReadFault)(int result, uint64_t offset, uint32_t wanted) = nullptr;
 };
 
 // True when /proc/thread-self/fd names the calling thread's open files.

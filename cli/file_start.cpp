@@ -37,8 +37,7 @@ uint32_t FirstBlockLength(off_t fileSize) {
                                                         : kFirstBlockSize;
 }
 
-bool HeaderBlockWanted(const FileStart& start, off_t fileSize, uint64_t* offset,
-                       uint32_t* length) {
+bool HeaderBlockWanted(const FileStart& start, off_t fileSize, uint64_t* offset, uint32_t* length) {
   uint64_t at = 0;
   if (!PeHeadersAt(start, &at) || at + kNtHeadersSize <= start.firstLength) return false;
   if (fileSize <= 0 || at >= static_cast<uint64_t>(fileSize)) return false;

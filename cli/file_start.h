@@ -36,8 +36,7 @@ uint32_t FirstBlockLength(off_t fileSize);
 
 // For a file whose first block is read: true when it may be a program whose PE headers begin
 // beyond that block and inside the file; *offset and *length then say what to read.
-bool HeaderBlockWanted(const FileStart& start, off_t fileSize, uint64_t* offset,
-                       uint32_t* length);
+bool HeaderBlockWanted(const FileStart& start, off_t fileSize, uint64_t* offset, uint32_t* length);
 
 // What the engines may take from memory instead of the file: the parts of the blocks read
 // that lie below the end of the section table. The blocks were read before the scanner took

@@ -1,12 +1,11 @@
 #include "cli/read_ring.h"
 
 #include <liburing.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-
-#include <unistd.h>
 
 namespace {
 
@@ -42,8 +41,8 @@ bool HasEveryOperation(struct io_uring* ring, std::string* why) {
 }  // namespace
 
 template <size_t kCount>
-std::unique_ptr<struct io_uring> CReadRing::Setup(const unsigned (&setups)[kCount],
-                                                  unsigned* flags, std::string* why) {
+std::unique_ptr<struct io_uring> CReadRing::Setup(const unsigned (&setups)[kCount], unsigned* flags,
+                                                  std::string* why) {
   std::unique_ptr<struct io_uring> ring(new struct io_uring);
   int result = -EINVAL;
   for (const unsigned tried : setups) {
@@ -83,7 +82,8 @@ std::unique_ptr<CReadRing> CReadRing::MakeForAnotherThread(std::string* why) {
 bool CReadRing::Enable() {
   if (!m_disabled) return true;
   // (The library's io_uring_enable_rings is declared but not exported in Debian 12's.)
-  if (io_uring_register(static_cast<unsigned>(m_ring->ring_fd), IORING_REGISTER_ENABLE_RINGS, nullptr, 0) != 0) {
+  if (io_uring_register(static_cast<unsigned>(m_ring->ring_fd), IORING_REGISTER_ENABLE_RINGS,
+                        nullptr, 0) != 0) {
     m_broken = true;
     return false;
   }

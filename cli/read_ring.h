@@ -38,7 +38,7 @@ class CReadRing {
 
   // Requests for the next Wait; their results come back under `tag` (any value but
   // kCloseTag). What they point to must stay as it is until that wait.
-  void OpenAt(int folder, const char* name, int flags, uint64_t tag);  // openat
+  void OpenAt(int folder, const char* name, int flags, uint64_t tag);               // openat
   void Read(int fd, void* buffer, uint32_t length, uint64_t offset, uint64_t tag);  // pread
   // close(fd), whose result nobody looks at: it goes with the next wait.
   void Close(int fd);
@@ -59,8 +59,8 @@ class CReadRing {
  private:
   CReadRing(std::unique_ptr<struct io_uring> ring, bool disabled);
   template <size_t kCount>
-  static std::unique_ptr<struct io_uring> Setup(const unsigned (&setups)[kCount],
-                                                unsigned* flags, std::string* why);
+  static std::unique_ptr<struct io_uring> Setup(const unsigned (&setups)[kCount], unsigned* flags,
+                                                std::string* why);
   // Null when no request could be had (the ring failed, or is full even after a submit).
   struct io_uring_sqe* NextRequest(uint64_t tag);
   void AnswerFailed(std::vector<RingResult>* done);  // those never handed to the kernel

@@ -2,10 +2,12 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -77,15 +79,28 @@ class CScanner : public CWalkSink {
     // one worker the walk's own thread (slot 0) examines nothing.
     const size_t perSlot = kWalkBatchSize * kFirstBlockSize;
     if (batched) m_blocks.reset(new CBlockMemory(m_tables.size() * perSlot));
-    for (size_t slot = 0; batched && m_blocks->data() != nullptr && slot < m_tables.size();
-         ++slot) {
-      std::string why;
+    for (size_t slot = 0; batched && slot < m_tables.size(); ++slot) {
       const bool examines = slot != 0 || options.jobs > 1;
-      m_rings.push_back(examines ? CReadRing::MakeForAnotherThread(&why) : nullptr);
-      m_examiners.emplace_back(examines ? new CBatchExaminer(m_blocks->data() + slot * perSlot)
-                                        : nullptr);
+      if (!examines) {
+        m_rings.emplace_back();
+        m_examiners.emplace_back();
+        continue;
+      }
+      if (m_blocks->data() == nullptr) m_ringRefusal = "no memory for the blocks read";
+      m_rings.push_back(m_ringRefusal.empty() ? CReadRing::MakeForAnotherThread(&m_ringRefusal)
+                                              : nullptr);
+      if (!m_rings.back()) ++m_ringsRefused;
+      m_examiners.emplace_back(
+          m_rings.back() ? new CBatchExaminer(m_blocks->data() + slot * perSlot) : nullptr);
     }
   }
+
+  // Workers that could not have a ring, and why the first could not; they read one system
+  // call at a time.
+  size_t RingsRefused() const { return m_ringsRefused; }
+  const std::string& RingRefusal() const { return m_ringRefusal; }
+  // Workers whose ring failed during the scan: they went on one system call at a time.
+  size_t RingsFailed() const { return m_ringsFailed.load(); }
 
   const ScanTotals& totals() const { return m_totals; }
 
@@ -168,7 +183,12 @@ class CScanner : public CWalkSink {
   // one call at a time.
   CReadRing* EnabledRing(size_t slot) {
     CReadRing* ring = slot < m_rings.size() ? m_rings[slot].get() : nullptr;
-    return ring != nullptr && ring->Enable() ? ring : nullptr;
+    if (ring == nullptr) return nullptr;
+    if (!ring->Enable()) {
+      ++m_ringsFailed;
+      return nullptr;
+    }
+    return ring;
   }
   void FinishRing(size_t slot) {
     if (slot < m_rings.size() && m_rings[slot] && m_rings[slot]->Usable()) m_rings[slot]->Finish();
@@ -202,6 +222,7 @@ class CScanner : public CWalkSink {
             ring, m_settings, files, &opener, [this] { return ShouldStop(); },
             [this](const WalkFile& file, const FileOutcome& outcome) { Take(file, outcome); });
         m_totals.bytesReadBatched += batch.TakeBytesRead();
+        if (!ring->Usable()) ++m_ringsFailed;
       } else {
         for (const WalkFile& file : files) {
           if (ShouldStop()) break;
@@ -233,8 +254,19 @@ class CScanner : public CWalkSink {
   std::unique_ptr<CBlockMemory> m_blocks;
   std::vector<std::unique_ptr<CReadRing>> m_rings;
   std::vector<std::unique_ptr<CBatchExaminer>> m_examiners;
+  size_t m_ringsRefused = 0;
+  std::string m_ringRefusal;
+  std::atomic<size_t> m_ringsFailed{0};
   std::unique_ptr<CProgressLine> m_progress;
 };
+
+// The line --verbose gives, once, before the scan.
+std::string HowFilesAreRead(bool batched, const std::string& why, const CScanner& scanner) {
+  if (!batched) return why + "; files are read one system call at a time";
+  if (scanner.RingsRefused() == 0) return "files are read in batches through io_uring";
+  return std::to_string(scanner.RingsRefused()) + " workers read one system call at a time (" +
+         scanner.RingRefusal() + "); the others in batches through io_uring";
+}
 
 }  // namespace
 
@@ -251,11 +283,8 @@ int RunScan(const ScanOptions& options, FILE* out, FILE* err) {
   // One ring made and let go at once, before any thread: whether this kernel takes them.
   std::string why;
   const bool batched = CReadRing::Make(&why) != nullptr;
-  if (options.verbose) {
-    reporter.Warning(batched ? "files are read in batches through io_uring"
-                             : why + "; files are read one system call at a time");
-  }
   CScanner scanner(options, options.backupDir.empty() ? nullptr : &backup, batched, &reporter);
+  if (options.verbose) reporter.Warning(HowFilesAreRead(batched, why, scanner));
   uint64_t readBefore = 0;
   const bool readKnown = ProcessBytesRead(&readBefore);
   const auto start = std::chrono::steady_clock::now();
@@ -272,7 +301,7 @@ int RunScan(const ScanOptions& options, FILE* out, FILE* err) {
     summary.bytesRead = readAfter - readBefore + scanner.totals().bytesReadBatched.load();
   }
   summary.batchedReadsTold = true;
-  summary.batchedReads = batched;
+  summary.batchedReads = batched && scanner.RingsRefused() == 0 && scanner.RingsFailed() == 0;
   reporter.Summary(scanner.totals(), summary);
   return summary.exitStatus;
 }

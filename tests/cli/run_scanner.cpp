@@ -49,7 +49,7 @@ std::vector<std::string> ScanResult::EventLines() const {
   return lines;
 }
 
-CRunningScanner::CRunningScanner(const std::vector<std::string>& args)
+CRunningScanner::CRunningScanner(const std::vector<std::string>& args, ChildSetup setup)
     : m_outPath(TempOutputPath("out")), m_errPath(TempOutputPath("err")) {
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(QC_SCANNER_PATH));
@@ -64,6 +64,7 @@ CRunningScanner::CRunningScanner(const std::vector<std::string>& args)
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
+    if (setup != nullptr) setup();
     execv(QC_SCANNER_PATH, argv.data());
     _exit(127);
   }
@@ -103,8 +104,8 @@ ScanResult CRunningScanner::Wait(int timeoutSeconds) {
   return result;
 }
 
-ScanResult RunScanner(const std::vector<std::string>& args, int timeoutSeconds) {
-  CRunningScanner scanner(args);
+ScanResult RunScanner(const std::vector<std::string>& args, int timeoutSeconds, ChildSetup setup) {
+  CRunningScanner scanner(args, setup);
   return scanner.Wait(timeoutSeconds);
 }
 

@@ -17,13 +17,18 @@ struct ScanResult {
   std::vector<std::string> EventLines() const;  // the lines before the summary
 };
 
+// What the child does before it becomes the scanner (a sandbox of the test's, say); it may
+// only make system calls.
+using ChildSetup = void (*)();
+
 // Waits at most `timeoutSeconds`, then kills the child.
-ScanResult RunScanner(const std::vector<std::string>& args, int timeoutSeconds = 60);
+ScanResult RunScanner(const std::vector<std::string>& args, int timeoutSeconds = 60,
+                      ChildSetup setup = nullptr);
 
 // A run that the test waits for itself (to signal it first).
 class CRunningScanner {
  public:
-  explicit CRunningScanner(const std::vector<std::string>& args);
+  explicit CRunningScanner(const std::vector<std::string>& args, ChildSetup setup = nullptr);
   ~CRunningScanner();  // kills a child still running
   CRunningScanner(const CRunningScanner&) = delete;
   CRunningScanner& operator=(const CRunningScanner&) = delete;
