@@ -59,7 +59,10 @@ void CBatchExaminer::Open(CFileOpener* opener) {
     const WalkFile& file = *entry.file;
     // As ExamineFile opens them: an operand by its path, a file of a listing by its name
     // below the folder it was listed in, with the same flags.
-    if (!file.folder) {
+    if (!kRingOpensAndCloses) {
+      entry.fd = file.folder ? opener->OpenBelow(*file.folder, file.Name(), kFileOpenFlags)
+                             : open(file.path.c_str(), kFileOpenFlags);
+    } else if (!file.folder) {
       m_ring->OpenAt(AT_FDCWD, file.path.c_str(), kFileOpenFlags, Tag(i, kOpen));
     } else if (file.folder->ReachedFromHere()) {
       m_ring->OpenAt(file.folder->fd(), file.Name(), kFileOpenFlags, Tag(i, kOpen));

@@ -135,6 +135,10 @@ void CReadRing::Read(int fd, void* buffer, uint32_t length, uint64_t offset, uin
 }
 
 void CReadRing::Close(int fd) {
+  if (!kRingOpensAndCloses) {
+    close(fd);
+    return;
+  }
   struct io_uring_sqe* request = NextRequest(kCloseTag);
   if (request == nullptr) {
     close(fd);

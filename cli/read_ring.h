@@ -13,6 +13,16 @@
 struct io_uring;
 struct io_uring_sqe;
 
+// Under ThreadSanitizer the rings only read: the sanitizer follows descriptors through the
+// system calls that make and end them, and sees none the kernel makes or ends for a ring
+// (it would take a number that another thread closed before for a race). There the opens
+// and closes are system calls of their own.
+#ifdef QC_RING_READS_ONLY
+constexpr bool kRingOpensAndCloses = false;
+#else
+constexpr bool kRingOpensAndCloses = true;
+#endif
+
 struct RingResult {
   uint64_t tag;  // as the caller gave it
   int result;    // as the system call would return it; -errno for an error

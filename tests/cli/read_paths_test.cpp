@@ -106,6 +106,15 @@ std::map<std::string, std::vector<uint8_t>> Contents(const std::string& root) {
   return contents;
 }
 
+// With more jobs, which name of the file with two (a.exe, links/a-again.exe) is met first,
+// and so named in its line and its backup, is a race.
+std::string OneNameForTheLinkedFile(std::string text) {
+  const std::string other = "/links/a-again.exe";
+  const size_t at = text.find(other);
+  if (at != std::string::npos) text.replace(at, other.size(), "/a.exe");
+  return text;
+}
+
 // What a run printed, with its tree's root taken out of every path, and the summary without
 // what differs from run to run (times, what was read) and the way the files were read.
 struct Printed {
@@ -117,18 +126,17 @@ Printed Normalised(const ScanResult& result, const std::string& root, bool inOrd
   Printed printed;
   printed.status = result.status;
   for (std::string line : result.EventLines()) {
-    for (size_t at; (at = line.find(root)) != std::string::npos;) line.replace(at, root.size(), "ROOT");
-    // With more jobs, which name of the file with two is met first is a race.
-    const std::string otherName = "ROOT/links/a-again.exe";
-    const size_t other = line.find(otherName);
-    if (!inOrder && other != std::string::npos) line.replace(other, otherName.size(), "ROOT/a.exe");
+    for (size_t at; (at = line.find(root)) != std::string::npos;)
+      line.replace(at, root.size(), "ROOT");
+    if (!inOrder) line = OneNameForTheLinkedFile(line);
     printed.lines.push_back(line);
   }
   if (!inOrder) std::sort(printed.lines.begin(), printed.lines.end());
   const std::vector<std::string> all = result.Lines();
   if (!all.empty() && json::accept(all.back())) {
     printed.summary = json::parse(all.back());
-    for (const char* varies : {"elapsed_seconds", "files_per_second", "bytes_read", "batched_reads"})
+    for (const char* varies :
+         {"elapsed_seconds", "files_per_second", "bytes_read", "batched_reads"})
       printed.summary.erase(varies);
   }
   return printed;
@@ -142,8 +150,12 @@ TEST(ScannerReadPathsTest, BatchedAndOneCallAtATimeGiveTheSameLinesCountsAndRepa
     std::vector<std::string> options;
     const char* jobs;
   } cases[] = {
-      {{"--no-repair", "--json"}, "1"}, {{"--no-repair"}, "8"}, {{"--json"}, "1"},
-      {{}, "8"},  {{"--json"}, "64"},    {{"--backup", ""}, "8"},
+      {{"--no-repair", "--json"}, "1"},
+      {{"--no-repair"}, "8"},
+      {{"--json"}, "1"},
+      {{}, "8"},
+      {{"--json"}, "64"},
+      {{"--backup", ""}, "8"},
   };
   for (const Case& c : cases) {
     std::string label;
@@ -164,7 +176,10 @@ TEST(ScannerReadPathsTest, BatchedAndOneCallAtATimeGiveTheSameLinesCountsAndRepa
       const ScanResult result = RunScanner(args, 60, path == 0 ? nullptr : NoIoUringInThisKernel);
       printed[path] = Normalised(result, root, std::string(c.jobs) == "1");
       after[path] = Contents(root);
-      backups[path] = Contents(backup);
+      for (const auto& kept : Contents(backup)) {
+        const bool inOrder = std::string(c.jobs) == "1";
+        backups[path][inOrder ? kept.first : OneNameForTheLinkedFile(kept.first)] = kept.second;
+      }
     }
     EXPECT_EQ(printed[0].status, printed[1].status);
     EXPECT_EQ(printed[0].lines, printed[1].lines);
@@ -178,8 +193,8 @@ TEST(ScannerReadPathsTest, BatchedAndOneCallAtATimeGiveTheSameLinesCountsAndRepa
 
 TEST(ScannerReadPathsTest, TheWayFilesAreReadIsToldOnceWithVerboseAndInTheJsonSummary) {
   testfs::TempDir dir;
-  ASSERT_TRUE(PlantTree(dir.path(), {{"a.exe", SampleKind::kVariantA},
-                                     {"notes.txt", SampleKind::kNotAnImage}}));
+  ASSERT_TRUE(PlantTree(
+      dir.path(), {{"a.exe", SampleKind::kVariantA}, {"notes.txt", SampleKind::kNotAnImage}}));
   struct Case {
     ChildSetup setup;
     bool batched;
