@@ -66,9 +66,16 @@ class CFoldersOnTheWay {
 };
 
 // The copy's file, new: nothing there is ever overwritten, and a link there is not followed.
-int CreateCopy(int folder, const std::string& name, const BackupCalls& calls) {
-  return calls.open(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                    0600);
+// A name taken gives the next free one (cli/backup_names.h); *name becomes the one made.
+int CreateCopy(int folder, std::string* name, const BackupCalls& calls) {
+  constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+  const std::string wanted = *name;
+  for (unsigned taken = 0; taken <= kMostTakenBackupNames; ++taken) {
+    *name = taken == 0 ? wanted : wanted + "." + std::to_string(taken);
+    const int fd = calls.open(folder, name->c_str(), kFlags, 0600);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
 }
 
 bool WriteAll(int fd, const char* data, size_t length, const BackupCalls& calls) {
@@ -111,8 +118,8 @@ bool BackupCopy(int source, int backupFolder, const std::string& relative,
   for (size_t i = 0; i + 1 < names.size(); ++i) {
     if (!folders.Enter(names[i])) return false;
   }
-  const std::string& name = names.back();
-  const int fd = CreateCopy(folders.last(), name, calls);
+  std::string name = names.back();
+  const int fd = CreateCopy(folders.last(), &name, calls);
   if (fd < 0) return false;
   const struct timespec times[2] = {st.st_atim, st.st_mtim};
   bool copied = CopyContent(source, fd, calls) && futimens(fd, times) == 0 &&

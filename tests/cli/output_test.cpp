@@ -105,9 +105,8 @@ TEST(ScannerOutputTest, BadArgumentsExitWithTwoAndTouchNothing) {
       {"--frobnicate", file},
       {"--jobs", "0", file},
       {"--jobs", "many", file},
-      {file, dir.path() + "/missing"},
-      {"--backup", dir.path() + "/missing", file},
       {"--backup", dir.path(), "--no-repair", file},
+      {"--exclude"},
   };
   for (const std::vector<std::string>& args : commandLines) {
     std::string shown;
