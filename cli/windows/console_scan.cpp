@@ -133,14 +133,14 @@ class CConsoleScan : private CWalkVisitor {
     return true;
   }
 
-  // Whether `path` (a full path) is left out; says so once for each path excluded.
+  // Whether `path` (a full path) is left out; says so once for each path excluded, by the
+  // name the walk gives it.
   bool LeftOut(const std::string& path) {
-    std::string excluded;
-    const char* reason = m_excluded.Match(path, &excluded);
-    if (reason == nullptr) return false;
-    if (m_mentioned.insert(PathInCapitals(excluded)).second) {
+    const CExcludedPathsWin::Excluded* excluded = m_excluded.Match(path);
+    if (excluded == nullptr) return false;
+    if (m_mentioned.insert(PathInCapitals(excluded->full)).second) {
       ++m_totals.skipped;
-      m_reporter->Skipped(excluded, reason);
+      m_reporter->Skipped(path.substr(0, excluded->form.size()), excluded->reason);
     }
     return true;
   }

@@ -17,12 +17,9 @@ void CExcludedPathsWin::Add(const std::string& path, const char* reason) {
   }
 }
 
-const char* CExcludedPathsWin::Match(const std::string& path, std::string* excluded) const {
+const CExcludedPathsWin::Excluded* CExcludedPathsWin::Match(const std::string& path) const {
   for (const Excluded& e : m_paths) {
-    if (IsAtOrBelow(path, e.form)) {
-      *excluded = e.full;
-      return e.reason;
-    }
+    if (IsAtOrBelow(path, e.form)) return &e;
   }
   return nullptr;
 }

@@ -12,15 +12,16 @@ class CExcludedPathsWin {
   // matched by its short form too, by which the walk names what lies too deep for long names.
   void Add(const std::string& path, const char* reason);
 
-  // For the full path of an operand or of an entry of the walk: the reason it is left out,
-  // and in *excluded the excluded path in full (its line names it once), or null.
-  const char* Match(const std::string& path, std::string* excluded) const;
-
- private:
   struct Excluded {
     std::string form;  // full, or its short form
-    std::string full;
+    std::string full;  // the same for both forms: its line names it once
     const char* reason;
   };
+
+  // For the full path of an operand or of an entry of the walk: the excluded path it is or
+  // lies below, or null. Its first form.size() characters name that path as the walk does.
+  const Excluded* Match(const std::string& path) const;
+
+ private:
   std::vector<Excluded> m_paths;
 };

@@ -26,8 +26,8 @@ std::vector<HeldIdentity> OwnOutputFiles() {
   for (const DWORD stream : {STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
     const HANDLE handle = GetStdHandle(stream);
     HeldIdentity identity;
-    if (handle == nullptr || handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK ||
-        !IdentityOf(handle, &identity)) {
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE ||
+        GetFileType(handle) != FILE_TYPE_DISK || !IdentityOf(handle, &identity)) {
       continue;
     }
     files.push_back(identity);
@@ -39,8 +39,8 @@ bool IsOneOf(const char* path, const std::vector<HeldIdentity>& files) {
   if (files.empty()) return false;
   // No access asked, so no holder's sharing refuses it (Windows 95/98/Me refuse the share
   // flag for deleting, so it is not given).
-  const HANDLE file = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                  OPEN_EXISTING, 0, nullptr);
+  const HANDLE file =
+      CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   HeldIdentity identity;
   const bool known = IdentityOf(file, &identity);

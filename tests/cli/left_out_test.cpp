@@ -60,7 +60,11 @@ TEST_F(LeftOutTest, ExcludedFileOrFolderIsLeftOutWithEverythingBelowIt) {
       {"a folder", {""}, {"/sub"}, {a, d, {"/sub", "excluded"}}, 1},
       {"a file", {""}, {"/a.exe"}, {{"/a.exe", "excluded"}, b, c, d}, 1},
       {"spelled otherwise", {""}, {"/./sub/../sub/"}, {a, d, {"/sub", "excluded"}}, 1},
-      {"two, one deep", {""}, {"/sub/deep", "/other"}, {a, b, {"/sub/deep", "excluded"}, {"/other", "excluded"}}, 1},
+      {"two, one deep",
+       {""},
+       {"/sub/deep", "/other"},
+       {a, b, {"/sub/deep", "excluded"}, {"/other", "excluded"}},
+       1},
       {"the operand itself", {""}, {""}, {{"", "excluded"}}, 0},
       {"a folder above the operand", {"/sub"}, {""}, {{"/sub", "excluded"}}, 0},
       {"named once for two operands", {"", ""}, {"/sub"}, {a, d, {"/sub", "excluded"}}, 1},
@@ -78,9 +82,9 @@ TEST_F(LeftOutTest, ExcludedFileOrFolderIsLeftOutWithEverythingBelowIt) {
     for (const Line& line : t.lines) {
       const std::string path = root_ + line.path;
       const std::string what = line.what;
-      expected.push_back(what == "excluded" ? path + ": skipped (excluded)"
-                                            : FindingLine(path, what == "A" ? kVariantA : kVariantB,
-                                                          "found"));
+      expected.push_back(what == "excluded"
+                             ? path + ": skipped (excluded)"
+                             : FindingLine(path, what == "A" ? kVariantA : kVariantB, "found"));
     }
     const ScanResult result = RunScanner(args);
     EXPECT_EQ(result.status, t.status) << result.out << result.err;
@@ -115,7 +119,8 @@ TEST_F(LeftOutTest, MissingOperandIsAnErrorAndTheOthersAreScanned) {
     objects.push_back(json::parse(line));
   }
   ASSERT_EQ(objects.size(), 4u) << result.out;
-  EXPECT_EQ(objects[0], (json{{"type", "error"}, {"path", missing}, {"message", "no such file or folder"}}));
+  EXPECT_EQ(objects[0],
+            (json{{"type", "error"}, {"path", missing}, {"message", "no such file or folder"}}));
   const json& summary = objects.back();
   EXPECT_EQ(summary["type"], "summary");
   EXPECT_EQ(summary["files"], 2);
