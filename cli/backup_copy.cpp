@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "cli/plain_path.h"
 #include "platform/native/noted_calls.h"
 
 namespace {
@@ -14,14 +15,9 @@ namespace {
 // The names of `relative`, folders first; false when one is "." or "..", which would lead
 // out of the place the copy belongs in.
 bool SplitNames(const std::string& relative, std::vector<std::string>* names) {
-  size_t start = 0;
-  while (start <= relative.size()) {
-    size_t end = relative.find('/', start);
-    if (end == std::string::npos) end = relative.size();
-    const std::string name = relative.substr(start, end - start);
+  *names = NamesOf(relative);
+  for (const std::string& name : *names) {
     if (name == "." || name == "..") return false;
-    if (!name.empty()) names->push_back(name);
-    start = end + 1;
   }
   return !names->empty();
 }

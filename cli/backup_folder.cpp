@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+#include "cli/plain_path.h"
+
 namespace {
 
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
@@ -37,15 +39,6 @@ class CFolderChain {
  private:
   std::vector<HeldFolder> m_folders;
 };
-
-std::string AbsolutePath(const std::string& path) {
-  if (!path.empty() && path[0] == '/') return path;
-  char* here = getcwd(nullptr, 0);
-  if (here == nullptr) return "";
-  const std::string absolute = std::string(here) + "/" + path;
-  std::free(here);
-  return absolute;
-}
 
 std::string Join(const std::string& folder, const std::string& name) {
   return folder == "/" ? "/" + name : folder + "/" + name;
@@ -133,9 +126,8 @@ bool Make(CFolderChain* chain, const std::string& name, uid_t user, std::string*
   return true;
 }
 
-// Opens `path` folder by folder into `chain`, making the missing ones (see Make). ".." takes
-// the chain back to the folder above, which it holds already; "." and empty names stay
-// where they are.
+// Opens the plain absolute `path` folder by folder into `chain`, making the missing ones (see
+// Make).
 bool OpenChain(const std::string& path, uid_t user, CFolderChain* chain, std::string* why) {
   std::vector<HeldFolder>& folders = chain->folders();
   const int root = open("/", kFolderFlags);
@@ -148,20 +140,7 @@ bool OpenChain(const std::string& path, uid_t user, CFolderChain* chain, std::st
     *why = std::string("/ cannot be examined: ") + std::strerror(errno);
     return false;
   }
-  size_t start = 0;
-  while (start <= path.size()) {
-    size_t end = path.find('/', start);
-    if (end == std::string::npos) end = path.size();
-    const std::string name = path.substr(start, end - start);
-    start = end + 1;
-    if (name.empty() || name == ".") continue;
-    if (name == "..") {
-      if (folders.size() > 1) {
-        close(folders.back().fd);
-        folders.pop_back();
-      }
-      continue;
-    }
+  for (const std::string& name : NamesOf(path)) {
     struct stat st;
     const bool missing =
         fstatat(folders.back().fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT;
@@ -178,7 +157,8 @@ CBackupFolder::~CBackupFolder() {
 }
 
 bool CBackupFolder::Open(const std::string& path, uid_t user, std::string* why) {
-  const std::string absolute = AbsolutePath(path);
+  // ".." takes the chain back to the folder above, as the walk's paths do: lexically.
+  const std::string absolute = PlainAbsolutePath(path);
   if (absolute.empty()) {
     *why = "the working folder cannot be found: " + std::string(std::strerror(errno));
     return false;

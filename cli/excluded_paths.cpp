@@ -1,8 +1,6 @@
 #include "cli/excluded_paths.h"
 
-#include <unistd.h>
-
-#include <cstdlib>
+#include "cli/plain_path.h"
 
 namespace {
 
@@ -14,33 +12,6 @@ bool AtOrBelow(const std::string& path, const std::string& folder) {
 }
 
 }  // namespace
-
-std::string PlainAbsolutePath(const std::string& path) {
-  std::string absolute = path;
-  if (path.empty() || path[0] != '/') {
-    char* here = getcwd(nullptr, 0);
-    if (here == nullptr) return std::string();
-    absolute = std::string(here) + "/" + path;
-    std::free(here);
-  }
-  std::vector<std::string> names;
-  size_t start = 0;
-  while (start <= absolute.size()) {
-    size_t end = absolute.find('/', start);
-    if (end == std::string::npos) end = absolute.size();
-    const std::string name = absolute.substr(start, end - start);
-    start = end + 1;
-    if (name.empty() || name == ".") continue;
-    if (name == "..") {
-      if (!names.empty()) names.pop_back();
-      continue;
-    }
-    names.push_back(name);
-  }
-  std::string plain;
-  for (const std::string& name : names) plain += "/" + name;
-  return plain.empty() ? "/" : plain;
-}
 
 void CExcludedPaths::Add(const std::string& path, const char* reason) {
   const std::string plain = PlainAbsolutePath(path);

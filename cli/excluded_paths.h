@@ -30,7 +30,3 @@ class CExcludedPaths {
   std::vector<Excluded> m_plain;
   std::unordered_map<std::string, size_t> m_spelled;  // as the walk spells it: index
 };
-
-// `path` absolute (from the working folder) and lexically plain; empty when the working
-// folder cannot be told.
-std::string PlainAbsolutePath(const std::string& path);
