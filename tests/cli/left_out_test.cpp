@@ -1,8 +1,10 @@
 // What a run leaves out, and how it goes on past an operand that is not there: --exclude
 // paths, the scanner's own output files, and a missing operand beside good ones.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 
 #include "tests/cli/run_scanner.h"
@@ -90,6 +92,24 @@ TEST_F(LeftOutTest, ExcludedFileOrFolderIsLeftOutWithEverythingBelowIt) {
     EXPECT_EQ(result.status, t.status) << result.out << result.err;
     EXPECT_EQ(Sorted(result.EventLines()), Sorted(expected)) << result.out;
   }
+}
+
+// An operand given relative to the working folder, an exclude given either way: the path
+// left out is named as the walk spells its entries, from the operand as given.
+TEST_F(LeftOutTest, ExcludedPathBelowARelativeOperandIsNamedAsTheWalkSpellsIt) {
+  char* here = getcwd(nullptr, 0);
+  ASSERT_NE(here, nullptr);
+  std::string up;  // from the working folder to "/"
+  for (const char* c = here; *c != '\0'; ++c) up += *c == '/' ? "../" : "";
+  std::free(here);
+  const std::string relative = up + root_.substr(1);
+  const ScanResult result = RunScanner({"-q", "--no-repair", "--exclude", root_ + "/sub",
+                                        "--exclude", relative + "/other", relative});
+  EXPECT_EQ(result.status, 1) << result.out << result.err;
+  EXPECT_EQ(
+      Sorted(result.EventLines()),
+      Sorted({FindingLine(relative + "/a.exe", kVariantA, "found"),
+              relative + "/other: skipped (excluded)", relative + "/sub: skipped (excluded)"}));
 }
 
 // The report file a run writes into the tree it scans, and its error file, are no files to
