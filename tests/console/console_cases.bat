@@ -24,6 +24,12 @@ call :status no-operand 2
 call :line no-operand.err "quelder-scan: no PATH given"
 "%scan%" --no-repair --backup "%root%\out" "%root%\found" >"%out%\bad-backup.txt" 2>"%out%\bad-backup.err"
 call :status bad-backup 2
+rem A backup folder that cannot be made (a file has the name of a folder on its way): an
+rem error and the summary, and no file is touched.
+"%scan%" --backup "%root%\clean\notes.txt\bk" "%root%\found" >"%out%\bad-backup-folder.txt" 2>"%out%\bad-backup-folder.err"
+call :status bad-backup-folder 2
+call :line bad-backup-folder.err "notes.txt: is not a folder"
+call :line bad-backup-folder.txt "Files examined:           0"
 
 rem A PATH that is not there: an error on standard error and, in JSON, among the lines; the
 rem other operands are scanned, and the run ends with its summary.
