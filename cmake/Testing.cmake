@@ -48,3 +48,13 @@ function(qc_add_restart_tests base)
     set_tests_properties(${program} PROPERTIES TIMEOUT 600)
   endforeach()
 endfunction()
+
+# qc_add_static_test(NAME name COMMAND ...): a check of the built files that starts no Windows
+# program (an import table, a header), so that it runs even where Wine cannot start the build's
+# programs.
+function(qc_add_static_test)
+  set(QC_TEST_STARTS_NO_WINDOWS_PROGRAM ON)
+  add_test(${ARGV})
+  cmake_parse_arguments(T "" "NAME" "" ${ARGV})
+  set_tests_properties(${T_NAME} PROPERTIES LABELS static)
+endfunction()
