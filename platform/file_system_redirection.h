@@ -15,7 +15,9 @@ class CFileSystemRedirectionOff {
   CFileSystemRedirectionOff(const CFileSystemRedirectionOff&) = delete;
   CFileSystemRedirectionOff& operator=(const CFileSystemRedirectionOff&) = delete;
 
+#ifdef _WIN32
  private:
   void* m_oldValue = nullptr;  // what the system hands back to turn it on again
   bool m_turnedOff = false;
+#endif
 };
