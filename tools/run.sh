@@ -81,7 +81,7 @@ close_tool() {
 # error of its own ("err:").
 wine_cause() {
   grep -E '^wine-run:|Exec format error|^[0-9a-f]*:err:|^wine: ' "$wine_log" 2>/dev/null |
-    tr -d '\r' | tail -n 3
+    grep -v '^wine-run: making the Wine prefix' | tr -d '\r' | tail -n 3
 }
 
 fail() {

@@ -113,6 +113,8 @@ status=0
 run "$wine" "$@" || status=$?
 # The loader itself could not start: say why, not only that it failed.
 if [ $status -eq 126 ] || [ $status -eq 127 ]; then
-  echo "wine-run: $wine did not start: $(bash "$top/tools/machine-bits.sh" "$arch")" >&2
+  if why=$(bash "$top/tools/machine-bits.sh" "$arch"); then :; else
+    echo "wine-run: $wine did not start: $why" >&2
+  fi
 fi
 exit $status
