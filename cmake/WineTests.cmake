@@ -27,7 +27,14 @@ function(add_test)
               COMMAND sh -c "echo \"skipped: $1\"; exit 77" skip "${QC_WINE_NO_32BIT}")
     set_tests_properties(${T_NAME} PROPERTIES SKIP_RETURN_CODE 77)
   else()
-    _add_test(${ARGV})
+    # Each argument exactly as given, also one that holds a ";" or is empty, which ${ARGV}
+    # would split or drop.
+    set(arguments "")
+    math(EXPR last "${ARGC} - 1")
+    foreach(i RANGE ${last})
+      string(APPEND arguments " [==[${ARGV${i}}]==]")
+    endforeach()
+    cmake_language(EVAL CODE "_add_test(${arguments})")
   endif()
   set_property(TEST ${T_NAME} APPEND PROPERTY
                ENVIRONMENT_MODIFICATION "QC_WINE_ARCH=set:${QC_WINE_ARCH}")
