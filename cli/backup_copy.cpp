@@ -7,9 +7,9 @@
 #include <cerrno>
 #include <vector>
 
-namespace {
+#include "platform/native/noted_calls.h"
 
-int OpenFile(const char* path, int flags, mode_t mode) { return open(path, flags, mode); }
+namespace {
 
 bool MakeFoldersFor(const std::string& path, size_t from, const BackupCalls& calls) {
   for (size_t slash = path.find('/', from); slash != std::string::npos;
@@ -63,7 +63,9 @@ bool SyncFoldersUpTo(const std::string& target, size_t backupDirLength, const Ba
 }  // namespace
 
 const BackupCalls& SystemBackupCalls() {
-  static const BackupCalls calls = {mkdir, OpenFile, write, fsync, close, unlink};
+  // Each notes itself in the file operation log that the crash-state tests install.
+  static const BackupCalls calls = {NotedMkdir, NotedOpen, NotedWrite,
+                                    NotedFsync, close,     NotedUnlink};
   return calls;
 }
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string>
 
-// The system calls a backup makes, so that a test can watch them and refuse one.
+// The system calls a backup makes, so that a test can put others in their place.
 struct BackupCalls {
   int (*makeFolder)(const char* path, mode_t mode);           // mkdir
   int (*open)(const char* path, int flags, mode_t mode);      // open
@@ -16,7 +16,7 @@ struct BackupCalls {
   int (*remove)(const char* path);                            // unlink
 };
 
-// The calls themselves.
+// The calls themselves, each noted in the file operation log (platform/native/noted_calls.h).
 const BackupCalls& SystemBackupCalls();
 
 // Copies the open file `source` to backupDir/relative, making the folders on the way. An

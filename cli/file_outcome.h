@@ -35,9 +35,6 @@ void TakeCheck(const FileCheck& check, bool repairing, FileOutcome* outcome);
 // Adds only the variants the check repaired.
 void TakeRepairs(const FileCheck& check, FileOutcome* outcome);
 
-// Whether the check repaired anything.
-bool RepairedAny(const FileCheck& check);
-
 // Whether the check found anything, by detection alone (VERDICT_CLEAN_FAILED: "infected,
 // not repaired").
 bool DetectedAny(const FileCheck& check);

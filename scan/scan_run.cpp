@@ -35,13 +35,31 @@ void CScanRun::OnPathTooLong(const char* path) {
   m_view.AddRow(path, kStatusUnreadable);
 }
 
+void CScanRun::OnFolderUnreadable(const char* path) {
+  // Its files were not examined: the folder is named, as a file that cannot be read is.
+  m_view.AddRow(path, kStatusUnreadable);
+}
+
 void CScanRun::ScanFile(const char* path) {
   m_view.ShowFile(path);
-  const FileCheck check = CheckFile(path, m_services.engines);
-  const bool bothLocked =
-      check.verdictA == VERDICT_LOCKED && check.examinedB && check.verdictB == VERDICT_LOCKED;
-  Report(path, VARIANT_A, check.verdictA, bothLocked);
-  if (check.examinedB) Report(path, VARIANT_B, check.verdictB, bothLocked);
+  // A repair of variant A ends a check, so a file that also carries variant B would keep it
+  // under a row "cleaned": the file is checked again, in the same order, after every check
+  // that repaired it in place, and each check adds its own rows.
+  for (int round = 0; round < kMostRepairRounds; ++round) {
+    const FileCheck check = CheckFile(path, m_services.engines);
+    const bool locked = ReportCheck(path, check);
+    if (!RepairedAny(check) || locked) return;
+  }
+  // Still repairing after the last round: whatever is found now stays in the file.
+  ReportCheck(path, CheckFile(path, m_services.looking));
+}
+
+bool CScanRun::ReportCheck(const char* path, const FileCheck& check) {
+  const bool lockedA = check.verdictA == VERDICT_LOCKED;
+  const bool lockedB = check.examinedB && check.verdictB == VERDICT_LOCKED;
+  Report(path, VARIANT_A, check.verdictA, lockedA && lockedB);
+  if (check.examinedB) Report(path, VARIANT_B, check.verdictB, lockedA && lockedB);
+  return lockedA || lockedB;
 }
 
 void CScanRun::Report(const char* path, VirusVariant variant, ScanVerdict verdict,

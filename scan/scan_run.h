@@ -16,6 +16,8 @@ struct ScanServices {
   ScanEngines engines;
   void (*restartShell)();                            // null: no restart
   CReplacementRecord* (*newRecord)(short platform);  // null: nothing can be recorded
+  // Only look, for the check after the last round of repairs (scan/file_check.h).
+  ScanEngines looking = LookingEngines();
 };
 
 class CScanRun : private CWalkVisitor {
@@ -31,7 +33,8 @@ class CScanRun : private CWalkVisitor {
 
   // The walk of one folder and everything below it; every file goes to ScanFile.
   void ScanDirectory(char* path);
-  // The check of one file by both engines, turned into rows and counted findings.
+  // The check of one file by both engines, turned into rows and counted findings; again
+  // after a check that repaired something, so that a file with both variants loses both.
   void ScanFile(const char* path);
   // The cleaning at the next start of a file that `variant` found infected but locked.
   // Non-zero when the replacement was recorded.
@@ -40,8 +43,12 @@ class CScanRun : private CWalkVisitor {
  private:
   void OnFile(const char* path) override { ScanFile(path); }
   void OnPathTooLong(const char* path) override;
-  // Passed over without a row, as a folder that cannot be listed.
+  void OnFolderUnreadable(const char* path) override;
+  // Passed over without a row: a link is no folder of the tree.
   void OnLinkSkipped(const char*) override {}
+  // The rows and the count of one check. True when it found the file locked, which the
+  // cleaning at the next start has taken in hand.
+  bool ReportCheck(const char* path, const FileCheck& check);
   // The rows and the count of one engine's verdict; `bothLocked` when both engines found the
   // file infected but locked, which is cleaned once for both.
   void Report(const char* path, VirusVariant variant, ScanVerdict verdict, bool bothLocked);

@@ -26,6 +26,9 @@ class RecordingVisitor : public CWalkVisitor {
   }
   void OnPathTooLong(const char* path) override { events.push_back(std::string("long:") + path); }
   void OnLinkSkipped(const char* path) override { events.push_back(std::string("link:") + path); }
+  void OnFolderUnreadable(const char* path) override {
+    events.push_back(std::string("unlisted:") + path);
+  }
 
   std::vector<std::string> events;
   std::atomic<int>* stop = nullptr;
@@ -119,11 +122,14 @@ TEST_F(WalkTree, StopFlagEndsEveryLevelAtItsNextEntry) {
   }
 }
 
-TEST(Walk, EmptyAndMissingFoldersGiveNothing) {
+// An empty folder gives nothing; one that is not there (gone since it was chosen, or since
+// its parent was listed) cannot be listed, and says so.
+TEST(Walk, EmptyFoldersGiveNothingAndMissingOnesAreNamed) {
   testfs::TempDir dir;
   EXPECT_TRUE(Walk(dir.path()).empty());
-  EXPECT_TRUE(Walk(dir.File("missing")).empty());
-  EXPECT_TRUE(Walk(Join(dir.File("missing"), "deeper")).empty());
+  for (const std::string& missing : {dir.File("missing"), Join(dir.File("missing"), "deeper")}) {
+    EXPECT_EQ(Walk(missing), std::vector<std::string>{"unlisted:" + missing});
+  }
 }
 
 TEST(Walk, DotEntriesAreListedButNotFollowed) {
@@ -210,6 +216,47 @@ TEST(Walk, FolderOf256CharactersIsEntered) {
   if (folder.empty()) GTEST_SKIP() << "the system refused a folder path of 256 characters";
   ASSERT_TRUE(tree.File(Join(folder, "f")));  // 258 characters
   EXPECT_EQ(Walk(dir.path()), AsFileEvents({Join(folder, "f")}));
+}
+
+// A folder whose path leaves no room for the search pattern "\*.*" (257 to 259 characters)
+// is listed through its short form, where the system has one. Its file is handed on or named,
+// never passed over without a word.
+TEST(Walk, FoldersOf257To259CharactersAreListedThroughTheirShortForm) {
+  for (const size_t length : {257u, 258u, 259u}) {
+    testfs::TempDir dir;
+    scantree::Tree tree;
+    const std::string folder = tree.DirOfLength(dir.path(), length);
+    if (folder.empty()) GTEST_SKIP() << "the system refused a folder path of " << length;
+    const std::string file = Join(folder, "f");
+    ASSERT_TRUE(tree.File(file)) << length;
+    const std::string shortFolder = scantree::ShortPath(folder);
+    std::string expected;
+    if (!shortFolder.empty()) {
+      expected = "file:" + Join(shortFolder, "f");
+    } else {
+#ifdef _WIN32
+      expected = "unlisted:" + folder;
+#else
+      // The native search takes a pattern of any length.
+      expected = (file.size() < kWalkPathSize ? "file:" : "long:") + file;
+#endif
+    }
+    EXPECT_EQ(Walk(dir.path()), std::vector<std::string>{expected}) << length;
+  }
+}
+
+// The test run's fixture makes a folder that holds a file and a folder nobody but root may
+// list: the walk goes on past it and names it.
+TEST(Walk, AFolderThatCannotBeListedIsNamedAndTheWalkGoesOn) {
+  const std::string closed = Join(QC_LINK_TREE, "closed");
+  const std::string shut = Join(closed, "shut");
+  if (GetFileAttributesA(Join(closed, "open.exe").c_str()) == INVALID_FILE_ATTRIBUTES)
+    GTEST_SKIP() << "no folder " << closed << ": the test run's fixture makes it";
+  if (!scantree::ListEntries(shut).empty()) GTEST_SKIP() << "this user may list any folder";
+  std::vector<std::string> events = Walk(closed);
+  std::sort(events.begin(), events.end());
+  EXPECT_EQ(events,
+            (std::vector<std::string>{"file:" + Join(closed, "open.exe"), "unlisted:" + shut}));
 }
 
 // The test run's fixture makes a tree whose links lead back into it (to a parent, to the
