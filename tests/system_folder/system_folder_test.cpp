@@ -13,6 +13,7 @@
 #include "platform/file_system_redirection.h"
 #include "scan/platform_family.h"
 #include "scan/scan_run.h"
+#include "tests/scan/scan_fakes.h"
 #include "tests/support/run_program.h"
 #include "tests/support/sample_files.h"
 #include "tests/support/test_files.h"
@@ -24,23 +25,6 @@ using testpe::SampleKind;
 const char kSystemFolder[] = "C:\\Windows\\System32";
 const char kInfected[] = "C:\\Windows\\System32\\qc-system-folder.exe";
 const char kShownInstead[] = "C:\\Windows\\SysWOW64\\qc-system-folder.exe";
-
-// The rows of a run with their statuses, as "PATH|STATUS".
-class Rows final : public CScanView {
- public:
-  void BeginRun() override {}
-  void ShowStatus(const char*) override {}
-  void ShowFile(const char*) override {}
-  void AddRow(const char* path, const char* status) override {
-    rows.push_back(std::string(path) + "|" + status);
-  }
-  void CountFinding() override {}
-  int Findings() const override { return 0; }
-  void EnableScanButtons(bool) override {}
-  void ShowClosingMessage(const char*) override {}
-
-  std::vector<std::string> rows;
-};
 
 // The same infected sample in the real System32 and in SysWOW64, which a redirected program
 // would be shown in its place; both removed at the end.
@@ -85,15 +69,15 @@ class SystemFolder : public ::testing::Test {
 };
 
 TEST_F(SystemFolder, TheDialogsRunRepairsTheFolderNamed) {
-  Rows view;
+  scanfakes::FakeScanView view;
   std::atomic<int> stop(0);
   CScanRun run(view, stop, {RealEngines(), nullptr, nullptr});
   char target[] = "C:\\Windows\\System32";
   run.Run(target, PLATFORM_NT);
 
-  const std::vector<std::string> expected = {
-      std::string(kInfected) + "|cleaned",
-      std::string(kInfected) + "|infected Win32.Quelder.A@mm",
+  const std::vector<scanfakes::Row> expected = {
+      {kInfected, "cleaned"},
+      {kInfected, "infected Win32.Quelder.A@mm"},
   };
   EXPECT_EQ(expected, view.rows) << "rows for the planted file alone";
   ExpectRepairedInTheFolderNamed();
