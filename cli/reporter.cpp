@@ -64,14 +64,20 @@ const char* VariantName(VirusVariant variant) {
 CReporter::CReporter(FILE* out, FILE* err, bool json, PathForms forms, PutText put)
     : m_out(out), m_err(err), m_json(json), m_forms(forms), m_put(put) {}
 
-void CReporter::Finding(const std::string& path, VirusVariant variant, FindingStatus status) {
+void CReporter::Finding(const std::string& path, VirusVariant variant, FindingStatus status,
+                        uint64_t names) {
   if (m_json) {
-    WriteLine(JsonLine({{"type", "finding"},
-                        {"path", m_forms.json(path)},
-                        {"variant", VariantName(variant)},
-                        {"status", FindingStatusText(status)}}));
+    json line = {{"type", "finding"},
+                 {"path", m_forms.json(path)},
+                 {"variant", VariantName(variant)},
+                 {"status", FindingStatusText(status)}};
+    if (names > 1) line["names"] = names;
+    WriteLine(JsonLine(line));
   } else {
-    WriteLine(m_forms.text(path) + ": " + VariantName(variant) + " " + FindingStatusText(status));
+    const std::string shared =
+        names > 1 ? " (one file with " + std::to_string(names) + " names)" : "";
+    WriteLine(m_forms.text(path) + ": " + VariantName(variant) + " " + FindingStatusText(status) +
+              shared);
   }
 }
 

@@ -61,7 +61,10 @@ class CReporter {
   CReporter(const CReporter&) = delete;
   CReporter& operator=(const CReporter&) = delete;
 
-  void Finding(const std::string& path, VirusVariant variant, FindingStatus status);
+  // `names`: the file's names (hard links), told when more than one: the others, which may
+  // lie outside the scan, name the same file and show the same change.
+  void Finding(const std::string& path, VirusVariant variant, FindingStatus status,
+               uint64_t names = 1);
   // `what`: "file" or "folder".
   void Unreadable(const std::string& path, const char* what);
   void Skipped(const std::string& path, const char* reason);

@@ -26,6 +26,11 @@ void NoteWritten(int fd, off_t offset, const void* data, ssize_t written) {
   log->Add(std::move(op));
 }
 
+// The path of `name` below the open folder `folder`, for the log.
+std::string PathBelow(int folder, const char* name) {
+  return PathOfDescriptor(folder) + "/" + name;
+}
+
 }  // namespace
 
 int NotedOpen(const char* path, int flags, mode_t mode) {
@@ -84,16 +89,33 @@ int NotedFsync(int fd) {
   return result;
 }
 
-int NotedMkdir(const char* path, mode_t mode) {
-  const int result = mkdir(path, mode);
-  if (result == 0 && Logging()) NoteOperation(FileOperation::kMakeFolder, CanonicalFilePath(path));
-  return result;
-}
-
 int NotedUnlink(const char* path) {
   // The name goes with the call, so its canonical form is taken before.
   const std::string canonical = Logging() ? CanonicalFilePath(path) : std::string();
   const int result = unlink(path);
   if (result == 0 && Logging()) NoteOperation(FileOperation::kRemove, canonical);
+  return result;
+}
+
+int NotedOpenat(int folder, const char* name, int flags, mode_t mode) {
+  struct stat st;
+  const bool made =
+      (flags & O_CREAT) != 0 && Logging() && fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) != 0;
+  const int fd = openat(folder, name, flags, mode);
+  if (fd >= 0 && Logging() && (made || (flags & (O_CREAT | O_TRUNC)) == (O_CREAT | O_TRUNC)))
+    NoteOperation(FileOperation::kCreate, PathOfDescriptor(fd));
+  return fd;
+}
+
+int NotedMkdirat(int folder, const char* name, mode_t mode) {
+  const int result = mkdirat(folder, name, mode);
+  if (result == 0 && Logging()) NoteOperation(FileOperation::kMakeFolder, PathBelow(folder, name));
+  return result;
+}
+
+int NotedUnlinkat(int folder, const char* name) {
+  const std::string path = Logging() ? PathBelow(folder, name) : std::string();
+  const int result = unlinkat(folder, name, 0);
+  if (result == 0 && Logging()) NoteOperation(FileOperation::kRemove, path);
   return result;
 }

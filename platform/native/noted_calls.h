@@ -21,6 +21,9 @@ ssize_t NotedPwrite(int fd, const void* data, size_t length, off_t offset);
 // refuse one (a test sees what the caller does then): it is not made, and fails with EIO.
 int NotedFdatasync(int fd);
 int NotedFsync(int fd);
-// mkdir(2) and unlink(2).
-int NotedMkdir(const char* path, mode_t mode);
+// unlink(2).
 int NotedUnlink(const char* path);
+// openat(2), mkdirat(2) and unlinkat(2) of a name below an open folder, as the above.
+int NotedOpenat(int folder, const char* name, int flags, mode_t mode);
+int NotedMkdirat(int folder, const char* name, mode_t mode);
+int NotedUnlinkat(int folder, const char* name);
