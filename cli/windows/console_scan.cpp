@@ -22,6 +22,7 @@
 #include "cli/windows/excluded_paths_win.h"
 #include "cli/windows/fixed_drives.h"
 #include "cli/windows/full_path.h"
+#include "platform/file_system_redirection.h"
 #include "scan/directory_walk.h"
 #include "scan/platform_family.h"
 #include "scan/replacement_record.h"
@@ -88,9 +89,14 @@ class CConsoleScan : private CWalkVisitor {
     std::vector<std::string> operands;
     if (m_options.allDrives) operands = FixedDriveRoots();
     operands.insert(operands.end(), m_options.paths.begin(), m_options.paths.end());
-    for (const std::string& operand : operands) {
-      if (Stopped()) break;
-      Scan(operand);
+    {
+      // The walk, the checks, the backups and the repairs reach the files named, also where a
+      // 32-bit program would be shown others (SysWOW64 for System32 on 64-bit Windows).
+      const CFileSystemRedirectionOff namedFiles;
+      for (const std::string& operand : operands) {
+        if (Stopped()) break;
+        Scan(operand);
+      }
     }
     m_progress.reset();
   }
