@@ -72,6 +72,17 @@ bool ReadStart(int fd, const struct stat& st, FileStart* start) {
 
 }  // namespace
 
+OwnOutputs OwnOutputsOf(std::initializer_list<FILE*> streams) {
+  OwnOutputs outputs;
+  for (FILE* stream : streams) {
+    struct stat st;
+    if (stream != nullptr && fstat(fileno(stream), &st) == 0 && S_ISREG(st.st_mode)) {
+      outputs.emplace_back(st.st_dev, st.st_ino);
+    }
+  }
+  return outputs;
+}
+
 bool FdAliasAvailable() {
   struct stat st;
   return stat("/proc/thread-self/fd", &st) == 0 && S_ISDIR(st.st_mode);
@@ -86,6 +97,12 @@ bool SettledByStat(const WalkFile& file, bool statOk, const struct stat& st,
   if (!S_ISREG(st.st_mode)) {
     outcome->kind = FileOutcome::kNotRegular;
     return true;
+  }
+  for (const auto& output : settings.outputs) {
+    if (output.first == st.st_dev && output.second == st.st_ino) {
+      outcome->kind = FileOutcome::kOwnOutput;
+      return true;
+    }
   }
   if (!file.metOnce && settings.firstMeeting && !settings.firstMeeting(st)) {
     outcome->kind = FileOutcome::kMetBefore;

@@ -149,6 +149,8 @@ void WalkFolder(char* path, Walk& walk) {
         std::memcpy(copy, handOn.c_str(), handOn.size() + 1);
         if (!directory) {
           walk.visitor.OnFile(copy);
+        } else if (!walk.visitor.EntersFolder(copy)) {
+          // left out by the visitor, which says so
         } else if (walk.FirstEntry(copy)) {
           WalkFolder(copy, walk);
         } else {

@@ -31,6 +31,12 @@ class CWalkVisitor {
   // folder), or that the walk has entered already by another way: not entered. `path` is its
   // full path.
   virtual void OnLinkSkipped(const char* path) = 0;
+  // Asked before a folder below the walked one is entered, with its path as OnFile would
+  // give it: false leaves it out, with everything below it, without a word from the walk.
+  virtual bool EntersFolder(const char* path) {
+    static_cast<void>(path);
+    return true;
+  }
 
  protected:
   ~CWalkVisitor() = default;

@@ -34,19 +34,25 @@ bool Flush(const std::string& target) {
 bool BackupCopyTo(const std::string& path, const std::string& backupDir,
                   const std::string& relative) {
   if (relative.empty()) return false;
-  const std::string target = backupDir + "\\" + relative;
-  if (!MakeFoldersFor(target, backupDir.size() + 1)) return false;
-  if (!CopyFileA(path.c_str(), target.c_str(), TRUE)) {
-    // A copy that failed part way may stand there; one that was there before, it did not touch
-    // (the name was taken, so the copy failed before it began).
-    if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) {
+  const std::string wanted = backupDir + "\\" + relative;
+  if (!MakeFoldersFor(wanted, backupDir.size() + 1)) return false;
+  // A name taken gives the next free one (cli/backup_names.h).
+  for (unsigned taken = 0; taken <= kMostTakenBackupNames; ++taken) {
+    const std::string target = taken == 0 ? wanted : wanted + "." + std::to_string(taken);
+    if (target.size() >= MAX_PATH) return false;
+    if (!CopyFileA(path.c_str(), target.c_str(), TRUE)) {
+      const DWORD error = GetLastError();
+      // The name was taken, so the copy failed before it began: what stands there is as it was.
+      if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
+      // A copy that failed part way may stand there.
       SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
       DeleteFileA(target.c_str());
+      return false;
     }
+    if (Flush(target)) return true;
+    SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileA(target.c_str());
     return false;
   }
-  if (Flush(target)) return true;
-  SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
-  DeleteFileA(target.c_str());
   return false;
 }

@@ -4,14 +4,17 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "cli/file_outcome.h"
+#include "cli/windows/held_file.h"
 #include "scan/replacement_record.h"
 
 struct ConsoleSettings {
   bool repair = true;
   std::string backupDir;                 // empty: no backups
   CReplacementRecord* record = nullptr;  // null: no replacement can be recorded
+  std::vector<HeldIdentity> outputs;     // the scanner's own output files: never examined
 };
 
 // `relative`: the file's path below its operand, for its backup.
