@@ -79,25 +79,7 @@ class CScanner : public CWalkSink {
     m_settings.backup = backup;
     m_settings.useFdAlias = FdAliasAvailable();
     m_settings.firstMeeting = [this](const struct stat& st) { return m_walk.FirstMeetingOf(st); };
-    // The workers' rings and buffers are made here, by this thread, before the threads
-    // start, and let go with the scanner, after the scan (see MakeForAnotherThread). With
-    // one worker the walk's own thread (slot 0) examines nothing.
-    const size_t perSlot = kWalkBatchSize * kFirstBlockSize;
-    if (batched) m_blocks.reset(new CBlockMemory(m_tables.size() * perSlot));
-    for (size_t slot = 0; batched && slot < m_tables.size(); ++slot) {
-      const bool examines = slot != 0 || options.jobs > 1;
-      if (!examines) {
-        m_rings.emplace_back();
-        m_examiners.emplace_back();
-        continue;
-      }
-      if (m_blocks->data() == nullptr) m_ringRefusal = "no memory for the blocks read";
-      m_rings.push_back(m_ringRefusal.empty() ? CReadRing::MakeForAnotherThread(&m_ringRefusal)
-                                              : nullptr);
-      if (!m_rings.back()) ++m_ringsRefused;
-      m_examiners.emplace_back(
-          m_rings.back() ? new CBatchExaminer(m_blocks->data() + slot * perSlot) : nullptr);
-    }
+    if (batched) MakeRings(options.jobs > 1);
   }
 
   // Workers that could not have a ring, and why the first could not; they read one system
@@ -195,6 +177,26 @@ class CScanner : public CWalkSink {
     if (ShouldStop()) m_pool.Stop();
   }
 
+  // A ring and a batch examiner for every worker that examines files (with one job the walk's
+  // own thread, slot 0, examines nothing), made by this thread before the threads start and
+  // let go with the scanner, after the scan (see MakeForAnotherThread); the examiners' blocks
+  // are one mapping.
+  void MakeRings(bool firstExamines) {
+    const size_t perSlot = kWalkBatchSize * kFirstBlockSize;
+    m_blocks.reset(new CBlockMemory(m_tables.size() * perSlot));
+    if (m_blocks->data() == nullptr) m_ringRefusal = "no memory for the blocks to read into";
+    m_rings.resize(m_tables.size());
+    m_examiners.resize(m_tables.size());
+    for (size_t slot = firstExamines ? 0 : 1; slot < m_tables.size(); ++slot) {
+      if (m_ringRefusal.empty()) m_rings[slot] = CReadRing::MakeForAnotherThread(&m_ringRefusal);
+      if (!m_rings[slot]) {
+        ++m_ringsRefused;
+        continue;
+      }
+      m_examiners[slot].reset(new CBatchExaminer(m_blocks->data() + slot * perSlot));
+    }
+  }
+
   // The ring made for the worker in `slot`, once this thread may use it; null when it reads
   // one call at a time.
   CReadRing* EnabledRing(size_t slot) {
@@ -267,7 +269,7 @@ class CScanner : public CWalkSink {
   const bool m_separateTables;
   CWalkPool m_pool;
   CTreeWalk m_walk;
-  // By slot, when batched; after the tables, since a ring is a descriptor of this thread's.
+  // By slot, when batched; the rings go before the blocks they read into.
   std::unique_ptr<CBlockMemory> m_blocks;
   std::vector<std::unique_ptr<CReadRing>> m_rings;
   std::vector<std::unique_ptr<CBatchExaminer>> m_examiners;
