@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "scan/beside_copy.h"
+
 namespace {
 
 using FindFirstFileWFn = HANDLE(WINAPI*)(LPCWSTR pattern, WIN32_FIND_DATAW* entry);
@@ -54,9 +56,14 @@ CDelayedMoveRecord::CDelayedMoveRecord(MoveFileExWFn moveFileEx, FlushFn flushMo
 // One delayed operation that replaces the file. A delayed deletion of the file followed by a
 // delayed move of the copy would leave, if the second were refused, a deletion at the next
 // start with nothing to take the program's place.
-bool CDelayedMoveRecord::Record(const char* path, const char* copy) {
+std::unique_ptr<CRepairCopy> CDelayedMoveRecord::NewCopy(CEngineFile& file) {
+  return CBesideCopy::Make(file);
+}
+
+bool CDelayedMoveRecord::Record(CEngineFile& file, CRepairCopy& copy) {
   std::wstring source, target;
-  if (m_moveFileEx == nullptr || !Widen(copy, &source) || !WithLongName(path, &target) ||
+  if (m_moveFileEx == nullptr || !Widen(copy.Path(), &source) ||
+      !WithLongName(file.Path(), &target) ||
       !m_moveFileEx(source.c_str(), target.c_str(),
                     MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING)) {
     return false;

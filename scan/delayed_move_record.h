@@ -13,7 +13,9 @@ class CDelayedMoveRecord : public CReplacementRecord {
   // and a flush that fails.
   explicit CDelayedMoveRecord(MoveFileExWFn moveFileEx = nullptr,
                               FlushFn flushMoves = FlushDelayedMoves);
-  bool Record(const char* path, const char* copy) override;
+  // The copy beside the file, which the move names.
+  std::unique_ptr<CRepairCopy> NewCopy(CEngineFile& file) override;
+  bool Record(CEngineFile& file, CRepairCopy& copy) override;
 
  private:
   MoveFileExWFn m_moveFileEx;

@@ -116,7 +116,8 @@ void WalkFolder(char* path, Walk& walk) {
         char copy[kWalkPathSize];
         std::memcpy(copy, handOn.c_str(), handOn.size() + 1);
         if (!directory) {
-          walk.visitor.OnFile(copy);
+          CPathEngineFile file(copy);
+          walk.visitor.OnFile(file);
         } else if (walk.FirstEntry(copy)) {
           WalkFolder(copy, walk);
         } else {
@@ -132,7 +133,7 @@ void WalkFolder(char* path, Walk& walk) {
 
 }  // namespace
 
-void WalkDirectory(char* path, const std::atomic<int>& stop, CWalkVisitor& visitor) {
+void WalkDirectory(char* path, const std::atomic<int>& stop, CWalkVisitor& visitor, short) {
   Walk walk = {stop, visitor, {}};
   walk.FirstEntry(path);
   WalkFolder(path, walk);

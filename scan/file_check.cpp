@@ -4,11 +4,23 @@
 #include "engines/variant_b/variant_b_engine.h"
 #include "scan/file_look.h"
 
-ScanEngines RealEngines() { return {CleanFileA, CleanFileB, IsSurelyClean}; }
+namespace {
+
+ScanVerdict RealCleanA(CEngineFile& file) { return CleanFileA(file); }
+ScanVerdict RealCleanB(CEngineFile& file) { return CleanFileB(file); }
+
+}  // namespace
+
+ScanEngines RealEngines() { return {RealCleanA, RealCleanB, IsSurelyClean}; }
+
+FileCheck CheckFile(CEngineFile& file, const ScanEngines& engines) {
+  // Most files are clean; one open settles them instead of one for each engine.
+  if (engines.isSurelyClean != nullptr && engines.isSurelyClean(file))
+    return {VERDICT_NOT_INFECTED, true, VERDICT_NOT_INFECTED};
+  return CheckInOrder([&](VirusVariant variant) { return engines.Clean(variant, file); });
+}
 
 FileCheck CheckFile(const char* path, const ScanEngines& engines) {
-  // Most files are clean; one open settles them instead of one for each engine.
-  if (engines.isSurelyClean != nullptr && engines.isSurelyClean(path))
-    return {VERDICT_NOT_INFECTED, true, VERDICT_NOT_INFECTED};
-  return CheckInOrder([&](VirusVariant variant) { return engines.Clean(variant, path); });
+  CPathEngineFile file(path);
+  return CheckFile(file, engines);
 }

@@ -10,6 +10,7 @@ unsigned CScanRun::Run(char* target, short platform) {
   m_view.ShowStatus(kStatusLineScanning);
   m_view.EnableScanButtons(false);
 
+  m_platform = platform;
   m_record.reset(m_services.newRecord != nullptr ? m_services.newRecord(platform) : nullptr);
   ScanDirectory(target);
   m_record.reset();
@@ -22,7 +23,7 @@ unsigned CScanRun::Run(char* target, short platform) {
   return 1;
 }
 
-void CScanRun::ScanDirectory(char* path) { WalkDirectory(path, m_stop, *this); }
+void CScanRun::ScanDirectory(char* path) { WalkDirectory(path, m_stop, *this, m_platform); }
 
 void CScanRun::OnPathTooLong(const char* path) {
   // Not examined; the user sees which file or folder was passed over.
@@ -30,26 +31,33 @@ void CScanRun::OnPathTooLong(const char* path) {
 }
 
 void CScanRun::ScanFile(const char* path) {
-  m_view.ShowFile(path);
-  const FileCheck check = CheckFile(path, m_services.engines);
-  const bool bothLocked =
-      check.verdictA == VERDICT_LOCKED && check.examinedB && check.verdictB == VERDICT_LOCKED;
-  Report(path, VARIANT_A, check.verdictA, bothLocked);
-  if (check.examinedB) Report(path, VARIANT_B, check.verdictB, bothLocked);
+  CPathEngineFile file(path);
+  ScanFile(file);
 }
 
-void CScanRun::Report(const char* path, VirusVariant variant, ScanVerdict verdict,
+void CScanRun::ScanFile(CEngineFile& file) {
+  const char* path = file.Path();
+  m_view.ShowFile(path);
+  const FileCheck check = CheckFile(file, m_services.engines);
+  const bool bothLocked =
+      check.verdictA == VERDICT_LOCKED && check.examinedB && check.verdictB == VERDICT_LOCKED;
+  Report(file, VARIANT_A, check.verdictA, bothLocked);
+  if (check.examinedB) Report(file, VARIANT_B, check.verdictB, bothLocked);
+}
+
+void CScanRun::Report(CEngineFile& file, VirusVariant variant, ScanVerdict verdict,
                       bool bothLocked) {
+  const char* path = file.Path();
   const VerdictRows rows = RowsForVerdict(verdict);
   if (rows.counts) m_view.CountFinding();
   if (rows.deferred) {
     if (!bothLocked) {
-      ScheduleCleanAtRestart(path, variant);
+      ScheduleCleanAtRestart(file, variant);
     } else if (variant == VARIANT_A) {
       // One copy repaired of both, one replacement: two separate ones would either undo the
       // first repair or delete the file for good at the next start.
       const VirusVariant both[] = {VARIANT_A, VARIANT_B};
-      CDeferredCleaner(m_services.engines, m_record.get(), m_view).Schedule(path, both, 2);
+      CDeferredCleaner(m_services.engines, m_record.get(), m_view).Schedule(file, both, 2);
     }
     return;
   }
@@ -58,5 +66,10 @@ void CScanRun::Report(const char* path, VirusVariant variant, ScanVerdict verdic
 }
 
 int CScanRun::ScheduleCleanAtRestart(const char* path, VirusVariant variant) {
-  return CDeferredCleaner(m_services.engines, m_record.get(), m_view).Schedule(path, &variant, 1);
+  CPathEngineFile file(path);
+  return ScheduleCleanAtRestart(file, variant);
+}
+
+int CScanRun::ScheduleCleanAtRestart(CEngineFile& file, VirusVariant variant) {
+  return CDeferredCleaner(m_services.engines, m_record.get(), m_view).Schedule(file, &variant, 1);
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/win32_api.h"
+#include "scan/beside_copy.h"
 
 bool WininitPathFor(const char* path, char (&out)[260]) {
   out[0] = '\0';
@@ -19,10 +20,14 @@ bool WininitPathFor(const char* path, char (&out)[260]) {
   return true;
 }
 
-bool CWininitRecord::Record(const char* path, const char* copy) {
+std::unique_ptr<CRepairCopy> CWininitRecord::NewCopy(CEngineFile& file) {
+  return CBesideCopy::Make(file);
+}
+
+bool CWininitRecord::Record(CEngineFile& file, CRepairCopy& copy) {
   char key[260];
   char value[260];
-  if (!WininitPathFor(path, key) || !WininitPathFor(copy, value)) return false;
+  if (!WininitPathFor(file.Path(), key) || !WininitPathFor(copy.Path(), value)) return false;
   if (!WritePrivateProfileStringA("rename", key, value, "wininit.ini")) return false;
   // The system keeps profile lines in a cache of its own; this writes it to the file. The
   // call returns FALSE even when it did so, so its result tells nothing.

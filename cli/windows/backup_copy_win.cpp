@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <vector>
+
 namespace {
 
 bool MakeFoldersFor(const std::string& path, size_t from) {
@@ -14,39 +16,39 @@ bool MakeFoldersFor(const std::string& path, size_t from) {
   return true;
 }
 
-// The copy took the original's attributes; a read-only one cannot be opened to flush it.
-bool Flush(const std::string& target) {
-  const DWORD attributes = GetFileAttributesA(target.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return false;
-  const bool readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
-  if (readOnly && !SetFileAttributesA(target.c_str(),
-                                      attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY)))
-    return false;
-  HANDLE file = CreateFileA(target.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-  bool flushed = file != INVALID_HANDLE_VALUE && FlushFileBuffers(file);
-  if (file != INVALID_HANDLE_VALUE && !CloseHandle(file)) flushed = false;
-  if (readOnly && !SetFileAttributesA(target.c_str(), attributes)) flushed = false;
-  return flushed;
+// Every byte of `source` from its start into `target`, then the target's data to the disk.
+bool CopyAndFlush(HANDLE source, HANDLE target) {
+  if (SetFilePointer(source, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER) return false;
+  std::vector<char> buffer(64 * 1024);
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(source, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr))
+      return false;
+    if (got == 0) break;
+    DWORD put = 0;
+    if (!WriteFile(target, buffer.data(), got, &put, nullptr) || put != got) return false;
+  }
+  return FlushFileBuffers(target) != FALSE;
 }
 
 }  // namespace
 
-bool BackupCopyTo(const std::string& path, const std::string& backupDir,
-                  const std::string& relative) {
+bool BackupCopyTo(CEngineFile& file, const std::string& backupDir, const std::string& relative) {
   if (relative.empty()) return false;
   const std::string target = backupDir + "\\" + relative;
   if (!MakeFoldersFor(target, backupDir.size() + 1)) return false;
-  if (!CopyFileA(path.c_str(), target.c_str(), TRUE)) {
-    // A copy that failed part way may stand there; one that was there before, it did not touch
-    // (the name was taken, so the copy failed before it began).
-    if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) {
-      SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
-      DeleteFileA(target.c_str());
-    }
+  HANDLE source = file.Open(GENERIC_READ, FILE_SHARE_READ);
+  if (source == INVALID_HANDLE_VALUE) return false;
+  // A name that is taken fails the copy before anything is written: what stands there stays.
+  HANDLE copy = CreateFileA(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (copy == INVALID_HANDLE_VALUE) {
+    CloseHandle(source);
     return false;
   }
-  if (Flush(target)) return true;
-  SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
-  DeleteFileA(target.c_str());
-  return false;
+  bool copied = CopyAndFlush(source, copy);
+  CloseHandle(source);
+  if (!CloseHandle(copy)) copied = false;
+  if (!copied) DeleteFileA(target.c_str());
+  return copied;
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cli/file_outcome.h"
+#include "platform/engine_file.h"
 #include "scan/replacement_record.h"
 
 struct ConsoleSettings {
@@ -14,6 +15,7 @@ struct ConsoleSettings {
   CReplacementRecord* record = nullptr;  // null: no replacement can be recorded
 };
 
-// `relative`: the file's path below its operand, for its backup.
-FileOutcome ExamineConsoleFile(const std::string& path, const std::string& relative,
+// Every open of the file goes through `file`; `relative`: the file's path below its operand,
+// for its backup.
+FileOutcome ExamineConsoleFile(CEngineFile& file, const std::string& relative,
                                const ConsoleSettings& settings);

@@ -78,7 +78,8 @@ class CConsoleScan : private CWalkVisitor {
 
   void Run(bool showProgress) {
     if (m_options.restartShell) RestartShell();
-    std::unique_ptr<CReplacementRecord> record(NewReplacementRecord(RunningPlatformFamily()));
+    m_platform = RunningPlatformFamily();
+    std::unique_ptr<CReplacementRecord> record(NewReplacementRecord(m_platform));
     m_settings.record = record.get();
     if (showProgress) m_progress.reset(new CConsoleProgress(m_reporter, &m_totals));
     std::vector<std::string> operands;
@@ -107,19 +108,20 @@ class CConsoleScan : private CWalkVisitor {
       const size_t name = full.find_last_of('\\');
       m_base = name == std::string::npos ? std::string() : full.substr(0, name);
       m_drive.clear();
-      return OnFile(full.c_str());
+      CPathEngineFile file(full.c_str());
+      return OnFile(file);
     }
     // Below a drive root the backup keeps the drive's letter: "C\WINDOWS\...".
     m_drive = IsDriveRoot(full) ? std::string(1, full[0]) + "\\" : std::string();
     m_base = IsDriveRoot(full) ? full.substr(0, 2) : full;
     std::vector<char> path(full.begin(), full.end());
     path.push_back('\0');
-    WalkDirectory(path.data(), ConsoleStopFlag(), *this);
+    WalkDirectory(path.data(), ConsoleStopFlag(), *this, m_platform);
   }
 
-  void OnFile(const char* path) override {
+  void OnFile(CEngineFile& examined) override {
     if (Stopped()) return;
-    const std::string file(path);
+    const std::string file(examined.Path());
     if (IsBelow(file, m_settings.backupDir)) {
       // The backups are infected copies kept on purpose: never scanned, said once.
       if (!m_backupSkipped) {
@@ -131,7 +133,7 @@ class CConsoleScan : private CWalkVisitor {
     }
     if (m_progress) m_progress->AtFile(file);
     const std::string relative = m_drive + file.substr(std::min(file.size(), m_base.size() + 1));
-    ReportOutcome(file, ExamineConsoleFile(file, relative, m_settings), &m_totals, m_reporter);
+    ReportOutcome(file, ExamineConsoleFile(examined, relative, m_settings), &m_totals, m_reporter);
   }
 
   void OnLinkSkipped(const char* path) override {
@@ -153,6 +155,7 @@ class CConsoleScan : private CWalkVisitor {
   std::string m_base;   // the operand's folder, which relative paths start below
   std::string m_drive;  // "C\" below a drive root, else empty
   bool m_backupSkipped = false;
+  short m_platform = PLATFORM_OTHER;
 };
 
 }  // namespace

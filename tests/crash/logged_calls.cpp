@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <new>
 
+#include "scan/beside_copy.h"
 #include "scan/platform_family.h"
 
 namespace crashlog {
@@ -64,8 +65,13 @@ const BackupCalls& LoggedBackupCalls() {
   return calls;
 }
 
-bool CModelRecord::Record(const char* path, const char* copy) {
-  NoteOperation(FileOperation::kRecord, CanonicalFilePath(path), CanonicalFilePath(copy));
+std::unique_ptr<CRepairCopy> CModelRecord::NewCopy(CEngineFile& file) {
+  return CBesideCopy::Make(file);
+}
+
+bool CModelRecord::Record(CEngineFile& file, CRepairCopy& copy) {
+  NoteOperation(FileOperation::kRecord, CanonicalFilePath(file.Path()),
+                CanonicalFilePath(copy.Path()));
   if (!FlushAllowed()) return m_platform == PLATFORM_WIN9X;
   NoteOperation(FileOperation::kFlushRecord, "");
   return true;

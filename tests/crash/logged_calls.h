@@ -30,7 +30,8 @@ const BackupCalls& LoggedBackupCalls();
 class CModelRecord : public CReplacementRecord {
  public:
   explicit CModelRecord(short platform) : m_platform(platform) {}
-  bool Record(const char* path, const char* copy) override;
+  std::unique_ptr<CRepairCopy> NewCopy(CEngineFile& file) override;
+  bool Record(CEngineFile& file, CRepairCopy& copy) override;
 
  private:
   short m_platform;

@@ -20,8 +20,8 @@ using scantree::Join;
 // Records what the walk hands on; raises the stop flag after `stopAfter` files when set.
 class RecordingVisitor : public CWalkVisitor {
  public:
-  void OnFile(const char* path) override {
-    events.push_back(std::string("file:") + path);
+  void OnFile(CEngineFile& file) override {
+    events.push_back(std::string("file:") + file.Path());
     if (stop != nullptr && ++files_ == stopAfter) stop->store(1);
   }
   void OnPathTooLong(const char* path) override { events.push_back(std::string("long:") + path); }

@@ -39,6 +39,26 @@ bool FakeFlush() {
   return g_flushResult;
 }
 
+// A copy named by its path, for the recorders, which take the file and its copy as objects.
+class NamedCopy final : public CRepairCopy {
+ public:
+  explicit NamedCopy(const std::string& path) : m_path(path), m_file(m_path.c_str()) {}
+  const char* Path() const override { return m_path.c_str(); }
+  HANDLE Open(DWORD access, DWORD share) override { return m_file.Open(access, share); }
+  FILE* OpenStream(bool forWriting) override { return m_file.OpenStream(forWriting); }
+  void ClearReadOnlyAndHidden() override { m_file.ClearReadOnlyAndHidden(); }
+
+ private:
+  std::string m_path;
+  CPathEngineFile m_file;
+};
+
+bool RecordPaths(CReplacementRecord& record, const std::string& path, const std::string& copy) {
+  CPathEngineFile file(path.c_str());
+  NamedCopy named(copy);
+  return record.Record(file, named);
+}
+
 std::wstring Wide(const std::string& text) {
   WCHAR wide[MAX_PATH];
   return MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, wide, MAX_PATH) > 0 ? wide : L"";
@@ -78,7 +98,7 @@ TEST(DelayedMoveRecord, OneDelayedMoveOfTheCopyOverTheFileThenItsFlush) {
     g_moveResult = c.move;
     g_flushResult = c.flush;
     CDelayedMoveRecord record(FakeMoveFileEx, FakeFlush);
-    EXPECT_EQ(record.Record(file.c_str(), (file + ".tmp").c_str()), c.recorded)
+    EXPECT_EQ(RecordPaths(record, file, file + ".tmp"), c.recorded)
         << "move " << c.move << ", flush " << c.flush;
     EXPECT_EQ(g_calls, c.calls) << "move " << c.move << ", flush " << c.flush;
     ASSERT_EQ(g_moves.size(), 1u);
@@ -108,7 +128,7 @@ TEST(DelayedMoveRecord, TheCopyTakesTheFilesOwnLongName) {
   g_moves.clear();
   g_moveResult = TRUE;
   CDelayedMoveRecord record(FakeMoveFileEx);
-  EXPECT_TRUE(record.Record(shortPath, (std::string(shortPath) + ".tmp").c_str()));
+  EXPECT_TRUE(RecordPaths(record, shortPath, std::string(shortPath) + ".tmp"));
   ASSERT_EQ(g_moves.size(), 1u);
   EXPECT_EQ(g_moves[0].existing, Wide(std::string(shortPath) + ".tmp"));
   const std::wstring shortFolder(shortWide, std::wcsrchr(shortWide, L'\\') + 1);
@@ -121,7 +141,7 @@ TEST(DelayedMoveRecord, AFileThatIsGoneIsNotRecorded) {
   testfs::TempDir dir;
   g_moves.clear();
   CDelayedMoveRecord record(FakeMoveFileEx);
-  EXPECT_FALSE(record.Record(dir.File("gone.exe").c_str(), dir.File("gone.exe.tmp").c_str()));
+  EXPECT_FALSE(RecordPaths(record, dir.File("gone.exe"), dir.File("gone.exe.tmp")));
   EXPECT_TRUE(g_moves.empty());
 }
 
@@ -184,8 +204,8 @@ TEST_F(WininitRecord, EachReplacementIsALineOfShortNames) {
     ASSERT_TRUE(testfs::WriteAll(p, {'x'})) << p;
   }
   CWininitRecord record;
-  ASSERT_TRUE(record.Record(first.c_str(), (first + ".tmp").c_str()));
-  ASSERT_TRUE(record.Record(second.c_str(), (second + ".tmp").c_str()));
+  ASSERT_TRUE(RecordPaths(record, first, first + ".tmp"));
+  ASSERT_TRUE(RecordPaths(record, second, second + ".tmp"));
 
   // The lines are in the file itself, not only in the system's cache of it.
   std::vector<uint8_t> raw;
@@ -209,7 +229,7 @@ TEST_F(WininitRecord, NothingIsWrittenForAPathThatCannotBeNamed) {
   ASSERT_TRUE(testfs::WriteAll(file, {'x'}));
   CWininitRecord record;
   // The copy is missing: it has no short name.
-  EXPECT_FALSE(record.Record(file.c_str(), dir_.File("missing.tmp").c_str()));
+  EXPECT_FALSE(RecordPaths(record, file, dir_.File("missing.tmp")));
   EXPECT_EQ(Line(Short(file)), "(none)");
 }
 

@@ -38,8 +38,8 @@ ScanVerdict Answer(char engine, const char* path) {
   if (it == g_verdicts.end()) return g_copyVerdict;
   return engine == 'A' ? it->second.a : it->second.b;
 }
-ScanVerdict CleanA(const char* path) { return Answer('A', path); }
-ScanVerdict CleanB(const char* path) { return Answer('B', path); }
+ScanVerdict CleanA(CEngineFile& file) { return Answer('A', file.Path()); }
+ScanVerdict CleanB(CEngineFile& file) { return Answer('B', file.Path()); }
 
 std::vector<short> g_recordPlatforms;
 CReplacementRecord* NewRecordFor(short platform) {
