@@ -27,9 +27,12 @@ class CWalkVisitor {
   // folder: not examined (a directory is not entered). `path` is the whole path.
   virtual void OnPathTooLong(const char* path) = 0;
   // A folder that stands for another one (a junction, a symbolic link, a volume mounted in a
-  // folder), or that the walk has entered already by another way: not entered. `path` is its
-  // full path.
+  // folder), or that the walk has entered already by another way: not entered. On the NT
+  // family also a file that is such a link. `path` is its full path.
   virtual void OnLinkSkipped(const char* path) = 0;
+  // A folder that is no longer the one the listing showed when the walk came to open it
+  // (renamed or swapped since): not entered. `path` is its full path.
+  virtual void OnSwapped(const char* path) = 0;
 
  protected:
   ~CWalkVisitor() = default;

@@ -30,6 +30,8 @@ void CScanRun::OnPathTooLong(const char* path) {
   m_view.AddRow(path, kStatusUnreadable);
 }
 
+void CScanRun::OnSwapped(const char* path) { m_view.AddRow(path, kStatusUnreadable); }
+
 void CScanRun::ScanFile(const char* path) {
   CPathEngineFile file(path);
   ScanFile(file);

@@ -45,6 +45,8 @@ class CScanRun : private CWalkVisitor {
   void OnPathTooLong(const char* path) override;
   // Passed over without a row, as a folder that cannot be listed.
   void OnLinkSkipped(const char*) override {}
+  // Not entered; the user sees which folder was passed over.
+  void OnSwapped(const char* path) override;
   // The rows and the count of one engine's verdict; `bothLocked` when both engines found the
   // file infected but locked, which is cleaned once for both.
   void Report(CEngineFile& file, VirusVariant variant, ScanVerdict verdict, bool bothLocked);

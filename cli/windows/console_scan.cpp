@@ -16,6 +16,9 @@
 #include "cli/windows/console_stop.h"
 #include "cli/windows/console_text.h"
 #include "cli/windows/fixed_drives.h"
+#include "platform/nt/nt_engine_file.h"
+#include "platform/nt/nt_folder.h"
+#include "platform/nt/nt_open.h"
 #include "scan/directory_walk.h"
 #include "scan/platform_family.h"
 #include "scan/replacement_record.h"
@@ -108,8 +111,7 @@ class CConsoleScan : private CWalkVisitor {
       const size_t name = full.find_last_of('\\');
       m_base = name == std::string::npos ? std::string() : full.substr(0, name);
       m_drive.clear();
-      CPathEngineFile file(full.c_str());
-      return OnFile(file);
+      return ScanOneFile(full);
     }
     // Below a drive root the backup keeps the drive's letter: "C\WINDOWS\...".
     m_drive = IsDriveRoot(full) ? std::string(1, full[0]) + "\\" : std::string();
@@ -117,6 +119,28 @@ class CConsoleScan : private CWalkVisitor {
     std::vector<char> path(full.begin(), full.end());
     path.push_back('\0');
     WalkDirectory(path.data(), ConsoleStopFlag(), *this, m_platform);
+  }
+
+  // A file given as an operand: on the NT family opened relative to its folder, as the walk
+  // opens files, so that the file examined is the one repaired.
+  void ScanOneFile(const std::string& full) {
+    if (m_platform != PLATFORM_NT) {
+      CPathEngineFile file(full.c_str());
+      return OnFile(file);
+    }
+    const size_t slash = full.find_last_of('\\');
+    std::wstring folderPath, name;
+    std::unique_ptr<CNtFolder> folder;
+    if (slash == std::string::npos ||
+        !WideOfAnsi(full.substr(0, slash == 2 ? 3 : slash).c_str(), &folderPath) ||
+        !WideOfAnsi(full.c_str() + slash + 1, &name) ||
+        CNtFolder::OpenPath(folderPath, &folder) != CNtFolder::kOpened) {
+      ++m_totals.unreadable;
+      m_reporter->Unreadable(full, "file");
+      return;
+    }
+    CNtEngineFile file(*folder, name, nullptr, full);
+    OnFile(file);
   }
 
   void OnFile(CEngineFile& examined) override {
@@ -139,6 +163,12 @@ class CConsoleScan : private CWalkVisitor {
   void OnLinkSkipped(const char* path) override {
     ++m_totals.skipped;
     m_reporter->Skipped(path, kSkippedFolderLink);
+  }
+
+  void OnSwapped(const char* path) override {
+    // Renamed or swapped while the walk ran: not examined, which the run says.
+    ++m_totals.unreadable;
+    m_reporter->Unreadable(path, "file");
   }
 
   void OnPathTooLong(const char* path) override {

@@ -26,6 +26,7 @@ class RecordingVisitor : public CWalkVisitor {
   }
   void OnPathTooLong(const char* path) override { events.push_back(std::string("long:") + path); }
   void OnLinkSkipped(const char* path) override { events.push_back(std::string("link:") + path); }
+  void OnSwapped(const char* path) override { events.push_back(std::string("swapped:") + path); }
 
   std::vector<std::string> events;
   std::atomic<int>* stop = nullptr;
