@@ -21,7 +21,8 @@ bool IsDotOrDotDot(const std::wstring& name) { return name == L"." || name == L"
 bool AnsiOf(const std::wstring& name, std::string* ansi) {
   if (name.empty()) return false;
   const int length = static_cast<int>(name.size());
-  const int size = WideCharToMultiByte(CP_ACP, 0, name.data(), length, nullptr, 0, nullptr, nullptr);
+  const int size =
+      WideCharToMultiByte(CP_ACP, 0, name.data(), length, nullptr, 0, nullptr, nullptr);
   if (size <= 0) return false;
   std::string out(static_cast<size_t>(size), '\0');
   if (WideCharToMultiByte(CP_ACP, 0, name.data(), length, &out[0], size, nullptr, nullptr) != size)

@@ -10,12 +10,12 @@
 struct NtCalls {
   NTSTATUS(NTAPI* createFile)
   (PHANDLE file, ACCESS_MASK access, POBJECT_ATTRIBUTES attributes, PIO_STATUS_BLOCK status,
-   PLARGE_INTEGER allocation, ULONG fileAttributes, ULONG share, ULONG disposition,
-   ULONG options, PVOID ea, ULONG eaLength);
+   PLARGE_INTEGER allocation, ULONG fileAttributes, ULONG share, ULONG disposition, ULONG options,
+   PVOID ea, ULONG eaLength);
   NTSTATUS(NTAPI* queryDirectoryFile)
-  (HANDLE folder, HANDLE event, PVOID apc, PVOID apcContext, PIO_STATUS_BLOCK status,
-   PVOID buffer, ULONG length, FILE_INFORMATION_CLASS kind, BOOLEAN single,
-   PUNICODE_STRING pattern, BOOLEAN restart);
+  (HANDLE folder, HANDLE event, PVOID apc, PVOID apcContext, PIO_STATUS_BLOCK status, PVOID buffer,
+   ULONG length, FILE_INFORMATION_CLASS kind, BOOLEAN single, PUNICODE_STRING pattern,
+   BOOLEAN restart);
   NTSTATUS(NTAPI* queryInformationFile)
   (HANDLE file, PIO_STATUS_BLOCK status, PVOID buffer, ULONG length, FILE_INFORMATION_CLASS kind);
   NTSTATUS(NTAPI* setInformationFile)

@@ -116,7 +116,8 @@ void CNtEngineFile::ClearReadOnlyAndHidden() {
   CNtHandle handle(OpenChecked(FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, kShareAll, true));
   // Wine refuses the right to write the attributes of a read-only file, and sets them through
   // any handle of it, as its own SetFileAttributes does.
-  if (!handle.valid() && !m_refused) handle.Reset(OpenChecked(FILE_READ_ATTRIBUTES, kShareAll, true));
+  if (!handle.valid() && !m_refused)
+    handle.Reset(OpenChecked(FILE_READ_ATTRIBUTES, kShareAll, true));
   if (!handle.valid()) return;
   HandleFacts facts;
   if (!QueryFacts(handle.get(), &facts)) return;
@@ -127,7 +128,8 @@ void CNtEngineFile::ClearReadOnlyAndHidden() {
 
 bool CNtEngineFile::Confirm(FileIdentity* identity) {
   ++m_opens;
-  CNtHandle handle(OpenChecked(FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, true));
+  CNtHandle handle(OpenChecked(FILE_READ_ATTRIBUTES,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, true));
   if (!handle.valid()) return false;
   *identity = m_identity;
   return true;

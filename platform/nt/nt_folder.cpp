@@ -63,9 +63,8 @@ CNtFolder::Opened CNtFolder::OpenPath(const std::wstring& path,
                                       std::unique_ptr<CNtFolder>* folder) {
   const std::wstring ntPath = NtPathOf(path);
   HANDLE handle = nullptr;
-  if (ntPath.empty() ||
-      OpenRelative(nullptr, ntPath, kFolderAccess, kShareAll, kFolderOptions, &handle) !=
-          kStatusSuccess) {
+  if (ntPath.empty() || OpenRelative(nullptr, ntPath, kFolderAccess, kShareAll, kFolderOptions,
+                                     &handle) != kStatusSuccess) {
     return kFailed;
   }
   CNtHandle held(handle);
@@ -117,9 +116,9 @@ bool CNtFolder::List(const std::function<bool(const ListedEntry&)>& each) const 
   bool first = true;
   for (;;) {
     IO_STATUS_BLOCK status = {};
-    NTSTATUS result = nt->queryDirectoryFile(m_handle.get(), nullptr, nullptr, nullptr, &status,
-                                             buffer, kListingBytes, kind, FALSE, nullptr,
-                                             first ? TRUE : FALSE);
+    NTSTATUS result =
+        nt->queryDirectoryFile(m_handle.get(), nullptr, nullptr, nullptr, &status, buffer,
+                               kListingBytes, kind, FALSE, nullptr, first ? TRUE : FALSE);
     if (first && kind == kBothWithIndex && UnknownClass(result)) {
       kind = kBoth;
       continue;

@@ -18,8 +18,8 @@ struct ListedEntry {
   std::wstring name;
   std::wstring shortName;  // empty when the volume gave none
   DWORD attributes = 0;
-  DWORD reparseTag = 0;     // for a reparse point; 0 where the system left it unset
-  bool hasIndex = false;    // systems before XP, and some network volumes, list no index
+  DWORD reparseTag = 0;   // for a reparse point; 0 where the system left it unset
+  bool hasIndex = false;  // systems before XP, and some network volumes, list no index
   uint64_t index = 0;
 };
 

@@ -16,8 +16,7 @@ bool MakeName(const std::wstring& text, UNICODE_STRING* name) {
 }
 
 NTSTATUS Create(HANDLE root, const std::wstring& name, ACCESS_MASK access, ULONG share,
-                ULONG disposition, ULONG options, PSECURITY_DESCRIPTOR security,
-                HANDLE* handle) {
+                ULONG disposition, ULONG options, PSECURITY_DESCRIPTOR security, HANDLE* handle) {
   const NtCalls* nt = TheNtCalls();
   UNICODE_STRING text;
   if (nt == nullptr || !MakeName(name, &text)) {
@@ -32,10 +31,9 @@ NTSTATUS Create(HANDLE root, const std::wstring& name, ACCESS_MASK access, ULONG
   object.SecurityDescriptor = security;
   IO_STATUS_BLOCK status = {};
   HANDLE opened = nullptr;
-  const NTSTATUS result =
-      nt->createFile(&opened, access | SYNCHRONIZE, &object, &status, nullptr,
-                     FILE_ATTRIBUTE_NORMAL, share, disposition,
-                     options | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
+  const NTSTATUS result = nt->createFile(&opened, access | SYNCHRONIZE, &object, &status, nullptr,
+                                         FILE_ATTRIBUTE_NORMAL, share, disposition,
+                                         options | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
   if (result != kStatusSuccess) {
     // As the Win32 calls leave it: a file held by another process says so.
     SetLastError(nt->statusToError(result));
@@ -71,9 +69,8 @@ bool QueryFacts(HANDLE handle, HandleFacts* facts) {
     IO_STATUS_BLOCK status = {};
     // Systems without the class (none has reparse points then) leave the tag unset, which
     // counts as a link.
-    if (nt != nullptr &&
-        nt->queryInformationFile(handle, &status, &tag, sizeof tag,
-                                 FileAttributeTagInformation) == kStatusSuccess) {
+    if (nt != nullptr && nt->queryInformationFile(handle, &status, &tag, sizeof tag,
+                                                  FileAttributeTagInformation) == kStatusSuccess) {
       facts->reparseTag = tag.ReparseTag;
     }
   }
@@ -93,8 +90,8 @@ bool QueryName(HANDLE handle, std::wstring* name) {
   std::vector<ULONG> buffer(2 + 32768 * sizeof(WCHAR) / sizeof(ULONG));
   IO_STATUS_BLOCK status = {};
   const ULONG size = static_cast<ULONG>(buffer.size() * sizeof(ULONG));
-  if (nt->queryInformationFile(handle, &status, buffer.data(), size,
-                               FileNameInformation) != kStatusSuccess) {
+  if (nt->queryInformationFile(handle, &status, buffer.data(), size, FileNameInformation) !=
+      kStatusSuccess) {
     return false;
   }
   const ULONG bytes = buffer[0];
@@ -121,7 +118,8 @@ std::wstring NtPathOf(const std::wstring& path) {
     return L"";  // relative to a drive's current folder
   }
   if (path.compare(0, 4, L"\\\\?\\") == 0) return L"\\??\\" + path.substr(4);
-  if (path.size() > 2 && path[0] == L'\\' && path[1] == L'\\') return L"\\??\\UNC\\" + path.substr(2);
+  if (path.size() > 2 && path[0] == L'\\' && path[1] == L'\\')
+    return L"\\??\\UNC\\" + path.substr(2);
   return L"";
 }
 

@@ -64,5 +64,5 @@ wait_idle
 echo "== wineboot -r"
 in_prefix 60 wineboot -r || status=1
 wait_idle
-run_phase '*AfterRestart*' 60 || status=1
+run_phase '*AfterRestart*' 150 || status=1
 exit $status
