@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# The link races: another Unix account (made here, removed at the end) swaps folders and files
+# of a tree for links to the same names outside it, by rename and by exchange, while
+# race_scans.exe scans the tree again and again with quelder-scan.exe and the dialog's run
+# under Wine, which runs as qcwine. The tree and the folders in it may be changed by the other
+# account, as a plain user may change a folder that an administrator's scan walks; the
+# outside folder and every file in both belong to qcwine, which the other account cannot
+# write. Skipped (77) where it cannot be set up: not root, or no qcwine.
+# Usage: run_races.sh PREFIX RACE_SCANS SCANNER WORK RUNS RACER_SOURCE
+set -uo pipefail
+top=$(cd "$(dirname "$0")/../.." && pwd)
+wine_run="$top/tools/wine-run.sh"
+prefix=$1
+race_scans=$2
+scanner=$3
+work=$4
+runs=$5
+source=$6
+
+if [ "$(id -u)" -ne 0 ] || ! id qcwine >/dev/null 2>&1; then
+  echo "run_races: skipped: it needs root, to make the other account, and the user qcwine"
+  exit 77
+fi
+# One name for each build folder, so that runs in other folders do not meet.
+user=qcrace$(printf '%s' "$work" | md5sum | cut -c1-8)
+compiler=$(command -v cc || command -v clang) || { echo "run_races: no C compiler"; exit 1; }
+
+rm -rf "$work"
+mkdir -p "$work/tree" "$work/outside" "$work/control"
+chown qcwine: "$work/tree" "$work/outside"
+chmod 0777 "$work/tree" "$work/control"
+chmod 0755 "$work" "$work/outside"
+"$compiler" -O2 -o "$work/racer" "$source" || exit 1
+chmod 0755 "$work/racer"
+useradd --system --no-create-home --shell /usr/sbin/nologin "$user" 2>/dev/null || id "$user" >/dev/null || exit 1
+
+racer=
+cleanup() {
+  touch "$work/control/stop"
+  [ -n "$racer" ] && wait "$racer"
+  userdel "$user" 2>/dev/null || true
+}
+trap cleanup EXIT
+
+runuser -u "$user" -- "$work/racer" "$work/control" "$work/tree" "$work/outside" &
+racer=$!
+
+wine_path() { echo "Z:$1" | tr / '\\'; }
+timeout 1500 "$wine_run" "$prefix" "$race_scans" "$(wine_path "$work/tree")" \
+  "$(wine_path "$work/outside")" "$(wine_path "$work/control")" "$runs" "$(wine_path "$scanner")"
+status=$?
+touch "$work/control/stop"
+wait "$racer"
+racer=
+echo "run_races: the other account's swaps: $(cat "$work/control/counts" 2>/dev/null)"
+exit $status
