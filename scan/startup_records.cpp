@@ -66,8 +66,10 @@ bool Parse(const std::string& name, const BYTE* data, DWORD size, StartupRecord*
 std::string StartupRecordName(const FileIdentity& identity) {
   static const char kDigits[] = "0123456789abcdef";
   std::string name(8 + 1 + 16, '-');
-  for (int i = 0; i < 8; ++i) name[static_cast<size_t>(7 - i)] = kDigits[(identity.volume >> (4 * i)) & 15];
-  for (int i = 0; i < 16; ++i) name[static_cast<size_t>(24 - i)] = kDigits[(identity.index >> (4 * i)) & 15];
+  for (int i = 0; i < 8; ++i)
+    name[static_cast<size_t>(7 - i)] = kDigits[(identity.volume >> (4 * i)) & 15];
+  for (int i = 0; i < 16; ++i)
+    name[static_cast<size_t>(24 - i)] = kDigits[(identity.index >> (4 * i)) & 15];
   return name;
 }
 

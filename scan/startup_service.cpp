@@ -80,7 +80,8 @@ bool CopyProgram(const std::string& program, const std::string& copy) {
 
 bool FlushServiceSettings() {
   HKEY key = nullptr;
-  const std::string name = std::string("SYSTEM\\CurrentControlSet\\Services\\") + kStartupServiceName;
+  const std::string name =
+      std::string("SYSTEM\\CurrentControlSet\\Services\\") + kStartupServiceName;
   if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, name.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
     return false;
   const bool flushed = RegFlushKey(key) == ERROR_SUCCESS;
@@ -116,18 +117,17 @@ bool InstallStartupStep(const std::string& program) {
   const std::string copy = StartupProgramPath();
   if (calls == nullptr || copy.empty() || !CopyProgram(program, copy)) return false;
   const std::string command = "\"" + copy + "\" " + kStartupStepArgument;
-  CServiceHandle manager(calls->openManager(nullptr, nullptr, SC_MANAGER_CONNECT | SC_MANAGER_CREATE_SERVICE));
+  CServiceHandle manager(
+      calls->openManager(nullptr, nullptr, SC_MANAGER_CONNECT | SC_MANAGER_CREATE_SERVICE));
   if (manager.get() == nullptr) return false;
-  CServiceHandle service(calls->create(manager.get(), kStartupServiceName,
-                                       "Quelder Clean: cleaning at startup",
-                                       SERVICE_CHANGE_CONFIG | DELETE, SERVICE_WIN32_OWN_PROCESS,
-                                       SERVICE_AUTO_START, SERVICE_ERROR_NORMAL, command.c_str(),
-                                       nullptr, nullptr, nullptr, nullptr, nullptr));
+  CServiceHandle service(calls->create(
+      manager.get(), kStartupServiceName, "Quelder Clean: cleaning at startup",
+      SERVICE_CHANGE_CONFIG | DELETE, SERVICE_WIN32_OWN_PROCESS, SERVICE_AUTO_START,
+      SERVICE_ERROR_NORMAL, command.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr));
   if (service.get() == nullptr) {
     if (GetLastError() != ERROR_SERVICE_EXISTS) return false;
     // Set up by an earlier scan: it is made to run this copy, at every start, once more.
-    CServiceHandle existing(
-        calls->open(manager.get(), kStartupServiceName, SERVICE_CHANGE_CONFIG));
+    CServiceHandle existing(calls->open(manager.get(), kStartupServiceName, SERVICE_CHANGE_CONFIG));
     if (existing.get() == nullptr ||
         !calls->change(existing.get(), SERVICE_WIN32_OWN_PROCESS, SERVICE_AUTO_START,
                        SERVICE_ERROR_NORMAL, command.c_str(), nullptr, nullptr, nullptr, nullptr,

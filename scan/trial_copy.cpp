@@ -35,9 +35,9 @@ std::unique_ptr<CTrialCopy> CTrialCopy::Make(CEngineFile& file) {
   for (int attempt = 0; attempt < 100 && !copy->m_handle.valid(); ++attempt) {
     copy->m_path = folder + "\\trial-" + std::to_string(GetCurrentProcessId()) + "-" +
                    std::to_string(++s_made) + ".tmp";
-    HANDLE handle = CreateFileA(copy->m_path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0,
-                                nullptr, CREATE_NEW,
-                                FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    HANDLE handle =
+        CreateFileA(copy->m_path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr,
+                    CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (handle != INVALID_HANDLE_VALUE) copy->m_handle.Reset(handle);
   }
   if (!copy->m_handle.valid()) return nullptr;

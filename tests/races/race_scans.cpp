@@ -36,23 +36,23 @@ struct Planted {
 
 // The tree: what the racer swaps (d1, d2, f1 ... f4) and a folder it leaves alone.
 const Planted kTree[] = {
-    {"d1\\a.exe", SampleKind::kVariantA},     {"d1\\b.exe", SampleKind::kVariantB},
+    {"d1\\a.exe", SampleKind::kVariantA},        {"d1\\b.exe", SampleKind::kVariantB},
     {"d1\\both.exe", SampleKind::kBothVariants}, {"d1\\clean.exe", SampleKind::kCleanImage},
-    {"d2\\a.exe", SampleKind::kVariantA},     {"d2\\b.exe", SampleKind::kVariantB},
+    {"d2\\a.exe", SampleKind::kVariantA},        {"d2\\b.exe", SampleKind::kVariantB},
     {"d2\\both.exe", SampleKind::kBothVariants}, {"d2\\clean.exe", SampleKind::kCleanImage},
-    {"f1.exe", SampleKind::kVariantA},        {"f2.exe", SampleKind::kVariantB},
-    {"f3.exe", SampleKind::kVariantA},        {"f4.exe", SampleKind::kBothVariants},
+    {"f1.exe", SampleKind::kVariantA},           {"f2.exe", SampleKind::kVariantB},
+    {"f3.exe", SampleKind::kVariantA},           {"f4.exe", SampleKind::kBothVariants},
     {"keep\\k.exe", SampleKind::kVariantA},
 };
 // Outside, under the same names: d1 infected, d2 clean (what a repair of a swapped file
 // would overwrite), f1 and f2 clean, f3 and f4 infected.
 const Planted kOutside[] = {
-    {"d1\\a.exe", SampleKind::kVariantA},     {"d1\\b.exe", SampleKind::kVariantB},
+    {"d1\\a.exe", SampleKind::kVariantA},        {"d1\\b.exe", SampleKind::kVariantB},
     {"d1\\both.exe", SampleKind::kBothVariants}, {"d1\\clean.exe", SampleKind::kCleanImage},
-    {"d2\\a.exe", SampleKind::kCleanImage},   {"d2\\b.exe", SampleKind::kCleanImage},
-    {"d2\\both.exe", SampleKind::kCleanImage}, {"d2\\clean.exe", SampleKind::kCleanImage},
-    {"f1.exe", SampleKind::kCleanImage},      {"f2.exe", SampleKind::kCleanImage},
-    {"f3.exe", SampleKind::kVariantA},        {"f4.exe", SampleKind::kVariantB},
+    {"d2\\a.exe", SampleKind::kCleanImage},      {"d2\\b.exe", SampleKind::kCleanImage},
+    {"d2\\both.exe", SampleKind::kCleanImage},   {"d2\\clean.exe", SampleKind::kCleanImage},
+    {"f1.exe", SampleKind::kCleanImage},         {"f2.exe", SampleKind::kCleanImage},
+    {"f3.exe", SampleKind::kVariantA},           {"f4.exe", SampleKind::kVariantB},
 };
 
 struct Args {
@@ -61,7 +61,9 @@ struct Args {
 };
 Args g_args;
 
-bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool Exists(const std::string& path) {
+  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
 bool WaitFor(bool present, const std::string& path) {
   for (DWORD start = GetTickCount(); GetTickCount() - start < 20000; Sleep(2)) {
@@ -128,7 +130,8 @@ class CRowsView final : public CScanView {
     const std::string text = status;
     if (text == VariantRowText(VARIANT_A) || text == VariantRowText(VARIANT_B)) {
       if (!pending.empty())
-        findings.push_back({path, text == VariantRowText(VARIANT_B) ? VARIANT_B : VARIANT_A, pending});
+        findings.push_back(
+            {path, text == VariantRowText(VARIANT_B) ? VARIANT_B : VARIANT_A, pending});
       pending.clear();
     } else if (text == kStatusUnreadable) {
       ++unreadable;
@@ -189,16 +192,19 @@ int WrongCleaned(const std::vector<Finding>& findings, int* cleaned) {
   for (const Finding& f : findings) {
     if (f.status != kStatusCleaned) continue;
     ++*cleaned;
-    const bool inTree = f.path.size() > g_args.tree.size() &&
-                        lstrcmpiA(f.path.substr(0, g_args.tree.size()).c_str(), g_args.tree.c_str()) == 0 &&
-                        f.path[g_args.tree.size()] == '\\';
+    const bool inTree =
+        f.path.size() > g_args.tree.size() &&
+        lstrcmpiA(f.path.substr(0, g_args.tree.size()).c_str(), g_args.tree.c_str()) == 0 &&
+        f.path[g_args.tree.size()] == '\\';
     FileLook look;
     const bool looked = inTree && LookAtFile(f.path.c_str(), true, &look);
     const bool stillThere = looked && (f.variant == VARIANT_A ? look.foundA : look.foundB);
     if (!inTree || !looked || stillThere) {
       ++wrong;
       std::printf("race: \"cleaned\" but %s: %s\n",
-                  !inTree ? "not in the tree" : !looked ? "unreadable" : "still infected",
+                  !inTree   ? "not in the tree"
+                  : !looked ? "unreadable"
+                            : "still infected",
                   f.path.c_str());
     }
   }

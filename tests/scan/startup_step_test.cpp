@@ -2,6 +2,8 @@
 // (under Wine): the record of a file the walk reached through its folder, the step that the
 // record sets up, and what that step does at the next start with each record. The step is run
 // here directly, as an administrator would run it; the restart tests run it as the service.
+#include "scan/startup_step.h"
+
 #include <windows.h>
 #include <gtest/gtest.h>
 
@@ -17,7 +19,6 @@
 #include "scan/startup_record.h"
 #include "scan/startup_records.h"
 #include "scan/startup_service.h"
-#include "scan/startup_step.h"
 #include "scan/trial_copy.h"
 #include "tests/support/file_holder.h"
 #include "tests/support/sample_files.h"
@@ -63,7 +64,8 @@ bool HasLine(const std::string& line) {
 
 std::string ServiceCommand() {
   HKEY key = nullptr;
-  const std::string name = std::string("SYSTEM\\CurrentControlSet\\Services\\") + kStartupServiceName;
+  const std::string name =
+      std::string("SYSTEM\\CurrentControlSet\\Services\\") + kStartupServiceName;
   if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, name.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
     return "";
   char value[1024] = "";
@@ -203,8 +205,10 @@ TEST_F(StartupStep, TheStepCleansTheRecordedFileAndNothingElse) {
     const char* line;
     bool stays;
   } cases[] = {
-      {"plain.exe", SampleKind::kVariantA, Then::kNothing, true, "Win32.Quelder.A@mm cleaned at startup", false},
-      {"both.exe", SampleKind::kBothVariants, Then::kNothing, true, "Win32.Quelder.B@mm cleaned at startup", false},
+      {"plain.exe", SampleKind::kVariantA, Then::kNothing, true,
+       "Win32.Quelder.A@mm cleaned at startup", false},
+      {"both.exe", SampleKind::kBothVariants, Then::kNothing, true,
+       "Win32.Quelder.B@mm cleaned at startup", false},
       {"replaced.exe", SampleKind::kVariantB, Then::kReplaced, false,
        "not cleaned at startup: it is not the file the scan found", false},
       {"held.exe", SampleKind::kVariantB, Then::kHeld, false,
@@ -240,7 +244,8 @@ TEST_F(StartupStep, TheStepCleansTheRecordedFileAndNothingElse) {
     EXPECT_EQ(-1, testfs::FirstDifference(c.repaired ? sample.repaired : sample.bytes, bytes));
     EXPECT_TRUE(HasLine(dir_.File(c.name) + ": " + c.line));
     bool recorded = false;
-    for (const StartupRecord& r : ReadStartupRecords()) recorded = recorded || r.path == dir_.File(c.name);
+    for (const StartupRecord& r : ReadStartupRecords())
+      recorded = recorded || r.path == dir_.File(c.name);
     EXPECT_EQ(c.stays, recorded);
   }
   EXPECT_FALSE(ServiceCommand().empty()) << "a record stays: so does the step";
@@ -250,7 +255,8 @@ TEST_F(StartupStep, TheStepCleansTheRecordedFileAndNothingElse) {
   CleanRecordedFiles();
   std::vector<uint8_t> bytes;
   ASSERT_TRUE(testfs::ReadAll(dir_.File("held.exe"), &bytes));
-  EXPECT_EQ(-1, testfs::FirstDifference(testpe::MakeSampleFile(SampleKind::kVariantB).repaired, bytes));
+  EXPECT_EQ(-1,
+            testfs::FirstDifference(testpe::MakeSampleFile(SampleKind::kVariantB).repaired, bytes));
   EXPECT_TRUE(ReadStartupRecords().empty());
   EXPECT_TRUE(ServiceCommand().empty()) << "nothing left to clean: the step removed itself";
 }
