@@ -7,17 +7,68 @@
 #include <cerrno>
 #include <vector>
 
+#include "platform/native/noted_calls.h"
+
 namespace {
 
-int OpenFile(const char* path, int flags, mode_t mode) { return open(path, flags, mode); }
-
-bool MakeFoldersFor(const std::string& path, size_t from, const BackupCalls& calls) {
-  for (size_t slash = path.find('/', from); slash != std::string::npos;
-       slash = path.find('/', slash + 1)) {
-    const std::string folder = path.substr(0, slash);
-    if (calls.makeFolder(folder.c_str(), 0755) != 0 && errno != EEXIST) return false;
+// The names of `relative`, folders first; false when one is "." or "..", which would lead
+// out of the place the copy belongs in.
+bool SplitNames(const std::string& relative, std::vector<std::string>* names) {
+  size_t start = 0;
+  while (start <= relative.size()) {
+    size_t end = relative.find('/', start);
+    if (end == std::string::npos) end = relative.size();
+    const std::string name = relative.substr(start, end - start);
+    if (name == "." || name == "..") return false;
+    if (!name.empty()) names->push_back(name);
+    start = end + 1;
   }
-  return true;
+  return !names->empty();
+}
+
+// The folders on the way to the copy, opened in turn below the backup folder and closed
+// together.
+class CFoldersOnTheWay {
+ public:
+  CFoldersOnTheWay(int backupFolder, const BackupCalls& calls)
+      : m_calls(calls), m_folders{backupFolder} {}
+  ~CFoldersOnTheWay() {
+    for (size_t i = 1; i < m_folders.size(); ++i) m_calls.close(m_folders[i]);
+  }
+  CFoldersOnTheWay(const CFoldersOnTheWay&) = delete;
+  CFoldersOnTheWay& operator=(const CFoldersOnTheWay&) = delete;
+
+  int last() const { return m_folders.back(); }
+
+  // Makes the folder `name` below the last one, unless it is there, and opens it; a link
+  // there is not followed.
+  bool Enter(const std::string& name) {
+    if (m_calls.makeFolder(last(), name.c_str(), 0755) != 0 && errno != EEXIST) return false;
+    const int fd =
+        m_calls.open(last(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0);
+    if (fd < 0) return false;
+    m_folders.push_back(fd);
+    return true;
+  }
+
+  // Every folder from the copy's own up to the backup folder: each holds the name of the
+  // copy or of a folder below it, which this backup or another thread's may have just made.
+  bool Sync() const {
+    for (auto folder = m_folders.rbegin(); folder != m_folders.rend(); ++folder) {
+      if (m_calls.sync(*folder) != 0) return false;
+    }
+    return true;
+  }
+
+ private:
+  const BackupCalls& m_calls;
+  std::vector<int> m_folders;  // the backup folder first, not closed here
+};
+
+// The copy's file, new: nothing there is ever overwritten, and a link there is not followed.
+int CreateCopy(int folder, const std::string& name, const BackupCalls& calls) {
+  return calls.open(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                    0600);
 }
 
 bool WriteAll(int fd, const char* data, size_t length, const BackupCalls& calls) {
@@ -42,39 +93,26 @@ bool CopyContent(int source, int target, const BackupCalls& calls) {
   }
 }
 
-// The names in `folder` on the disk: its new entries reach the disk only with it.
-bool SyncFolder(const std::string& folder, const BackupCalls& calls) {
-  const int fd = calls.open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-  if (fd < 0) return false;
-  const bool synced = calls.sync(fd) == 0;
-  return calls.close(fd) == 0 && synced;
-}
-
-// Every folder from the copy's own up to backupDir: each holds the name of the copy or of a
-// folder below it, which this backup or another thread's may have just made.
-bool SyncFoldersUpTo(const std::string& target, size_t backupDirLength, const BackupCalls& calls) {
-  for (size_t slash = target.rfind('/'); slash != std::string::npos && slash >= backupDirLength;
-       slash = slash == 0 ? std::string::npos : target.rfind('/', slash - 1)) {
-    if (!SyncFolder(target.substr(0, slash), calls)) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 const BackupCalls& SystemBackupCalls() {
-  static const BackupCalls calls = {mkdir, OpenFile, write, fsync, close, unlink};
+  // Each notes itself in the file operation log that the crash-state tests install.
+  static const BackupCalls calls = {NotedMkdirat, NotedOpenat, NotedWrite,
+                                    NotedFsync,   close,       NotedUnlinkat};
   return calls;
 }
 
-bool BackupCopy(int source, const std::string& backupDir, const std::string& relative,
+bool BackupCopy(int source, int backupFolder, const std::string& relative,
                 const BackupCalls& calls) {
   struct stat st;
-  if (fstat(source, &st) != 0 || relative.empty()) return false;
-  const std::string target = backupDir + "/" + relative;
-  if (!MakeFoldersFor(target, backupDir.size() + 1, calls)) return false;
-  const int fd =
-      calls.open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  std::vector<std::string> names;
+  if (fstat(source, &st) != 0 || !SplitNames(relative, &names)) return false;
+  CFoldersOnTheWay folders(backupFolder, calls);
+  for (size_t i = 0; i + 1 < names.size(); ++i) {
+    if (!folders.Enter(names[i])) return false;
+  }
+  const std::string& name = names.back();
+  const int fd = CreateCopy(folders.last(), name, calls);
   if (fd < 0) return false;
   const struct timespec times[2] = {st.st_atim, st.st_mtim};
   bool copied = CopyContent(source, fd, calls) && futimens(fd, times) == 0 &&
@@ -82,7 +120,7 @@ bool BackupCopy(int source, const std::string& backupDir, const std::string& rel
   if (calls.close(fd) != 0) copied = false;
   // The copy can be found after a crash only once its name and the names of the folders on
   // its way are on the disk too: all of that before the original is first written.
-  copied = copied && SyncFoldersUpTo(target, backupDir.size(), calls);
-  if (!copied) calls.remove(target.c_str());
+  copied = copied && folders.Sync();
+  if (!copied) calls.remove(folders.last(), name.c_str());
   return copied;
 }

@@ -44,14 +44,20 @@ bool CDescriptorTable::ReachedFromHere() const {
   return here != nullptr && !here->m_separate && !m_separate;
 }
 
+std::string CDescriptorTable::Descriptors() const {
+  return "/proc/self/task/" + std::to_string(m_thread) + "/fd";
+}
+
 int CDescriptorTable::OpenBelow(int folder, const char* name, int flags) const {
   if (ReachedFromHere()) return openat(folder, name, flags);
   // The magic link names the owner's open folder itself, not a path to it, so nothing
   // renamed or swapped above it since it was opened is followed; `name` is looked up in
   // it with the caller's flags (O_NOFOLLOW included).
-  const std::string below =
-      "/proc/self/task/" + std::to_string(m_thread) + "/fd/" + std::to_string(folder) + "/" + name;
-  return open(below.c_str(), flags);
+  return open((Descriptors() + "/" + std::to_string(folder) + "/" + name).c_str(), flags);
+}
+
+int CDescriptorTable::OpenDescriptors() const {
+  return open(Descriptors().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
 }
 
 void CDescriptorTable::Close(int fd) {

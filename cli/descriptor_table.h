@@ -35,6 +35,9 @@ class CDescriptorTable {
   // Opens `name` below `folder`, a descriptor of this table, from the calling thread
   // (which has entered its table); -1 and errno as openat when it fails.
   int OpenBelow(int folder, const char* name, int flags) const;
+  // Opens this table's /proc/self/task/TID/fd from the calling thread (O_PATH): below it,
+  // "N/name" is `name` in the open folder N of this table, as OpenBelow(N, name) opens it.
+  int OpenDescriptors() const;
   // Closes `fd` of this table now when the calling thread's table holds it, else hands it
   // to the owner, which closes it at its next CloseHandedBack.
   void Close(int fd);
@@ -45,6 +48,9 @@ class CDescriptorTable {
   bool ReachedFromHere() const;
 
  private:
+  // /proc/self/task/TID/fd: this table's descriptors.
+  std::string Descriptors() const;
+
   pid_t m_thread = 0;
   bool m_separate = false;
   std::mutex m_lock;

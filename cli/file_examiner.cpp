@@ -18,12 +18,12 @@ namespace {
 
 // The file is opened here first, without following a link and without blocking, and checked
 // to be a regular file; the engines then open it again through /proc/thread-self/fd/N (the
-// thread's own table: see CDescriptorTable), which names exactly this file. So a file swapped for a
-// FIFO or a link after the walk saw it is never opened by an engine, and a path longer than the
-// engines' 259 characters is still examined.
+// thread's own table: see CDescriptorTable), which names exactly this file. So a file swapped
+// for a FIFO or a link after the walk saw it is never opened by an engine, and a path longer
+// than the engines' 259 characters is still examined.
 class COpenFile {
  public:
-  explicit COpenFile(const WalkFile& file) : m_fd(Open(file)) {}
+  COpenFile(const WalkFile& file, CFileOpener* opener) : m_fd(Open(file, opener)) {}
   ~COpenFile() {
     if (m_fd >= 0) close(m_fd);
   }
@@ -32,14 +32,15 @@ class COpenFile {
   int fd() const { return m_fd; }
 
  private:
-  static int Open(const WalkFile& file) {
+  static int Open(const WalkFile& file, CFileOpener* opener) {
     constexpr int kFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    // By name from the folder the walk listed it in, when this thread's table holds that
-    // folder: one name to look up instead of the whole path.
-    if (file.folder && file.folder->ReachedFromHere()) {
-      return openat(file.folder->fd(), file.Name(), kFlags);
-    }
-    return open(file.path.c_str(), kFlags);
+    // An operand is the path it was given as.
+    if (!file.folder) return open(file.path.c_str(), kFlags);
+    // A file of a listing: by its name (one component, never a link) from the folder it was
+    // listed in, held since, never by its path, whose folders may have been swapped for links
+    // to elsewhere since.
+    CFileOpener own;
+    return (opener != nullptr ? opener : &own)->OpenBelow(*file.folder, file.Name(), kFlags);
   }
 
   int m_fd;
@@ -65,9 +66,10 @@ bool FdAliasAvailable() {
   return stat("/proc/thread-self/fd", &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-FileOutcome ExamineFile(const WalkFile& file, const ExamineSettings& settings) {
+FileOutcome ExamineFile(const WalkFile& file, const ExamineSettings& settings,
+                        CFileOpener* opener) {
   FileOutcome outcome;
-  COpenFile opened(file);
+  COpenFile opened(file, opener);
   struct stat st;
   if (opened.fd() < 0 || fstat(opened.fd(), &st) != 0) {
     outcome.kind = FileOutcome::kUnreadable;
@@ -82,23 +84,30 @@ FileOutcome ExamineFile(const WalkFile& file, const ExamineSettings& settings) {
     return outcome;
   }
   outcome.bytes = static_cast<uint64_t>(st.st_size);
+  outcome.names = static_cast<uint64_t>(st.st_nlink);
   if (CannotBeAProgram(opened.fd(), st)) return outcome;
 
+  // The engines take a name. Without /proc/thread-self no name gives them exactly the file
+  // open here (its path may lead elsewhere by now): they then only read through this
+  // descriptor, and nothing is repaired.
   char alias[32];
   std::snprintf(alias, sizeof alias, "/proc/thread-self/fd/%d", opened.fd());
-  const char* enginePath = settings.useFdAlias ? alias : file.path.c_str();
+  const char* enginePath = settings.useFdAlias ? alias : nullptr;
 
   // Look first, without changing anything, through this one open: most files are clean, and
   // for them the engines' own opens are most of the cost. The shared lock is the one an
-  // engine's read-only open takes; when it is refused, the engines' opens decide as always.
+  // engine's read-only open takes; when it is refused, the engines' opens decide as always
+  // (and without a name for them, they would be refused too).
   // Reporting only, both variants are looked for in every file; before a repair, the
   // per-file order is enough to tell whether there is anything to repair.
   const bool locked = flock(opened.fd(), LOCK_SH | LOCK_NB) == 0;
-  FileCheck found;
+  FileCheck found = {VERDICT_UNREADABLE, true, VERDICT_UNREADABLE};
   if (!settings.repair) {
-    found = locked ? DetectEveryVariantInOpenFile(opened.fd()) : DetectEveryVariant(enginePath);
+    if (locked) found = DetectEveryVariantInOpenFile(opened.fd());
+    if (!locked && enginePath != nullptr) found = DetectEveryVariant(enginePath);
   } else {
-    found = locked ? DetectInOpenFile(opened.fd()) : CheckFile(enginePath, DetectingEngines());
+    if (locked) found = DetectInOpenFile(opened.fd());
+    if (!locked && enginePath != nullptr) found = CheckFile(enginePath, DetectingEngines());
   }
   // A repair takes an exclusive lock of its own, which this one would refuse.
   if (locked) flock(opened.fd(), LOCK_UN);
@@ -106,10 +115,15 @@ FileOutcome ExamineFile(const WalkFile& file, const ExamineSettings& settings) {
     TakeCheck(found, false, &outcome);
     return outcome;
   }
+  if (enginePath == nullptr) {
+    outcome.noNameForRepair = true;
+    TakeCheck(found, true, &outcome);  // every finding "unable to clean"
+    return outcome;
+  }
   // Only a file with a backup (when backups are asked for) is repaired. The backup holds the
   // file as it was found, before any round of repair.
-  if (!settings.backupDir.empty() &&
-      !BackupCopy(opened.fd(), settings.backupDir, file.Relative(), *settings.backupCalls)) {
+  if (settings.backup != nullptr &&
+      !BackupCopy(opened.fd(), settings.backup->fd(), file.Relative(), *settings.backupCalls)) {
     outcome.backupFailed = true;
     TakeCheck(found, true, &outcome);  // every finding "unable to clean"
     return outcome;

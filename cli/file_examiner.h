@@ -9,14 +9,18 @@
 #include <string>
 
 #include "cli/backup_copy.h"
+#include "cli/backup_folder.h"
+#include "cli/file_opener.h"
 #include "cli/file_outcome.h"
 #include "cli/tree_walk.h"
 
 struct ExamineSettings {
   bool repair = true;
-  std::string backupDir;                                  // empty: no backups
+  const CBackupFolder* backup = nullptr;                  // null: no backups
   const BackupCalls* backupCalls = &SystemBackupCalls();  // tests watch them
-  bool useFdAlias = true;  // hand the engines /proc/thread-self/fd/N (see file_examiner.cpp)
+  // Hand the engines /proc/thread-self/fd/N (see file_examiner.cpp); without it nothing is
+  // repaired.
+  bool useFdAlias = true;
   // Asked of a file not yet known to be met once: true the first time it is met.
   std::function<bool(const struct stat&)> firstMeeting;
 };
@@ -24,4 +28,6 @@ struct ExamineSettings {
 // True when /proc/thread-self/fd names the calling thread's open files.
 bool FdAliasAvailable();
 
-FileOutcome ExamineFile(const WalkFile& file, const ExamineSettings& settings);
+// `opener`: the calling thread's, kept from file to file (null: one for this file).
+FileOutcome ExamineFile(const WalkFile& file, const ExamineSettings& settings,
+                        CFileOpener* opener = nullptr);

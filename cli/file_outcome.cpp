@@ -34,11 +34,6 @@ void TakeRepairs(const FileCheck& check, FileOutcome* outcome) {
   }
 }
 
-bool RepairedAny(const FileCheck& check) {
-  return check.verdictA == VERDICT_CLEANED ||
-         (check.examinedB && check.verdictB == VERDICT_CLEANED);
-}
-
 bool DetectedAny(const FileCheck& check) {
   return check.verdictA == VERDICT_CLEAN_FAILED ||
          (check.examinedB && check.verdictB == VERDICT_CLEAN_FAILED);

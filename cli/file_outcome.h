@@ -24,8 +24,14 @@ struct FileOutcome {
     kMetBefore,   // reached another way before (a hard link, say): examined there
   } kind = kExamined;
   uint64_t bytes = 0;  // the file's size
+  // Its names (hard links): a repair changes the file under every one of them, also those
+  // outside the scanned tree.
+  uint64_t names = 1;
   std::vector<FileFinding> findings;
   bool backupFailed = false;  // so the findings were left as they are
+  // No name gave the repair exactly the file examined (Linux without /proc/thread-self),
+  // so the findings were left as they are.
+  bool noNameForRepair = false;
 };
 
 // Adds every variant the check found: cleaned, unable to clean (when `repairing`) or found
@@ -34,9 +40,6 @@ void TakeCheck(const FileCheck& check, bool repairing, FileOutcome* outcome);
 
 // Adds only the variants the check repaired.
 void TakeRepairs(const FileCheck& check, FileOutcome* outcome);
-
-// Whether the check repaired anything.
-bool RepairedAny(const FileCheck& check);
 
 // Whether the check found anything, by detection alone (VERDICT_CLEAN_FAILED: "infected,
 // not repaired").

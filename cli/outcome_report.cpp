@@ -20,11 +20,16 @@ void ReportOutcome(const std::string& path, const FileOutcome& outcome, ScanTota
   if (outcome.backupFailed) {
     reporter->Warning(path + ": the backup failed; the file was not repaired");
   }
+  if (outcome.noNameForRepair) {
+    reporter->Warning(path +
+                      ": not repaired: without /proc/thread-self the repair cannot be given "
+                      "the file examined by its descriptor (mount /proc)");
+  }
   for (const FileFinding& finding : outcome.findings) {
     ++(finding.variant == VARIANT_B ? totals->foundB : totals->foundA);
     if (finding.status == FINDING_CLEANED) ++totals->cleaned;
     if (finding.status == FINDING_CLEAN_AT_STARTUP) ++totals->deferred;
     if (finding.status == FINDING_UNABLE_TO_CLEAN) ++totals->failed;
-    reporter->Finding(path, finding.variant, finding.status);
+    reporter->Finding(path, finding.variant, finding.status, outcome.names);
   }
 }

@@ -61,17 +61,23 @@ const char* VariantName(VirusVariant variant) {
   return variant == VARIANT_B ? "Win32.Quelder.B@mm" : "Win32.Quelder.A@mm";
 }
 
-CReporter::CReporter(FILE* out, FILE* err, bool json, PathForms forms)
-    : m_out(out), m_err(err), m_json(json), m_forms(forms) {}
+CReporter::CReporter(FILE* out, FILE* err, bool json, PathForms forms, PutText put)
+    : m_out(out), m_err(err), m_json(json), m_forms(forms), m_put(put) {}
 
-void CReporter::Finding(const std::string& path, VirusVariant variant, FindingStatus status) {
+void CReporter::Finding(const std::string& path, VirusVariant variant, FindingStatus status,
+                        uint64_t names) {
   if (m_json) {
-    WriteLine(JsonLine({{"type", "finding"},
-                        {"path", m_forms.json(path)},
-                        {"variant", VariantName(variant)},
-                        {"status", FindingStatusText(status)}}));
+    json line = {{"type", "finding"},
+                 {"path", m_forms.json(path)},
+                 {"variant", VariantName(variant)},
+                 {"status", FindingStatusText(status)}};
+    if (names > 1) line["names"] = names;
+    WriteLine(JsonLine(line));
   } else {
-    WriteLine(m_forms.text(path) + ": " + VariantName(variant) + " " + FindingStatusText(status));
+    const std::string shared =
+        names > 1 ? " (one file with " + std::to_string(names) + " names)" : "";
+    WriteLine(m_forms.text(path) + ": " + VariantName(variant) + " " + FindingStatusText(status) +
+              shared);
   }
 }
 
@@ -156,21 +162,27 @@ void CReporter::ShowProgress(const std::string& text) {
   std::lock_guard<CLineLock> hold(m_lock);
   WipeProgressLocked();
   if (text.empty()) return;
-  std::fputs(text.c_str(), m_err);
-  std::fflush(m_err);
+  PutLocked(m_err, text, false);
   m_progressShown = text.size();
 }
 
-void CReporter::Warning(const std::string& text) { WriteTo(m_err, "quelder-scan: " + text); }
+void CReporter::Warning(const std::string& text) { WriteTo(m_err, "quelder-scan: " + text, false); }
 
-void CReporter::WriteLine(const std::string& line) { WriteTo(m_out, line); }
+void CReporter::WriteLine(const std::string& line) { WriteTo(m_out, line, m_json); }
 
-void CReporter::WriteTo(FILE* stream, const std::string& line) {
+void CReporter::WriteTo(FILE* stream, const std::string& line, bool utf8) {
   std::lock_guard<CLineLock> hold(m_lock);
   WipeProgressLocked();
-  std::fputs(line.c_str(), stream);
-  std::fputc('\n', stream);
-  // Findings are few and a script may read them as they come.
+  // Flushed whole: findings are few and a script may read them as they come.
+  PutLocked(stream, line + "\n", utf8);
+}
+
+void CReporter::PutLocked(FILE* stream, const std::string& text, bool utf8) {
+  if (m_put != nullptr) {
+    m_put(stream, text, utf8);
+  } else {
+    std::fputs(text.c_str(), stream);
+  }
   std::fflush(stream);
 }
 
@@ -178,12 +190,9 @@ void CReporter::WipeProgressLocked() {
   if (m_progressShown == 0) return;
 #ifdef _WIN32
   // A Windows console before Windows 10 knows no escape sequences: blanks over the line.
-  std::fputc('\r', m_err);
-  for (size_t i = 0; i < m_progressShown; ++i) std::fputc(' ', m_err);
-  std::fputc('\r', m_err);
+  PutLocked(m_err, "\r" + std::string(m_progressShown, ' ') + "\r", false);
 #else
-  std::fputs("\r\033[K", m_err);
+  PutLocked(m_err, "\r\033[K", false);
 #endif
-  std::fflush(m_err);
   m_progressShown = 0;
 }

@@ -48,13 +48,23 @@ std::string PrintablePath(const std::string& path);
 // The path's bytes, for systems whose paths are UTF-8 by convention.
 std::string SamePath(const std::string& path);
 
+// Puts `text` (lines, the progress line, the blanks that wipe it) on one of the reporter's
+// streams. `utf8`: the text is UTF-8 (a JSON line), else in the platform's encoding of paths.
+// For a stream that a platform shows in a form of its own (a console window on Windows).
+using PutText = void (*)(FILE* stream, const std::string& text, bool utf8);
+
 class CReporter {
  public:
-  CReporter(FILE* out, FILE* err, bool json, PathForms forms = {PrintablePath, SamePath});
+  // Without `put` the text goes to the streams as it is.
+  CReporter(FILE* out, FILE* err, bool json, PathForms forms = {PrintablePath, SamePath},
+            PutText put = nullptr);
   CReporter(const CReporter&) = delete;
   CReporter& operator=(const CReporter&) = delete;
 
-  void Finding(const std::string& path, VirusVariant variant, FindingStatus status);
+  // `names`: the file's names (hard links), told when more than one: the others, which may
+  // lie outside the scan, name the same file and show the same change.
+  void Finding(const std::string& path, VirusVariant variant, FindingStatus status,
+               uint64_t names = 1);
   // `what`: "file" or "folder".
   void Unreadable(const std::string& path, const char* what);
   void Skipped(const std::string& path, const char* reason);
@@ -67,13 +77,16 @@ class CReporter {
 
  private:
   void WriteLine(const std::string& line);
-  void WriteTo(FILE* stream, const std::string& line);
+  void WriteTo(FILE* stream, const std::string& line, bool utf8);
   void WipeProgressLocked();
+  // Puts the text and flushes the stream.
+  void PutLocked(FILE* stream, const std::string& text, bool utf8);
 
   FILE* m_out;
   FILE* m_err;
   bool m_json;
   PathForms m_forms;
+  PutText m_put;
   CLineLock m_lock;
   size_t m_progressShown = 0;  // the length of the progress line shown, 0 when none
 };

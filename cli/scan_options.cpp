@@ -24,12 +24,6 @@ unsigned DefaultJobs() { return 1; }
 // system's own attributes tell the same.
 DWORD AttributesOf(const std::string& path) { return GetFileAttributesA(path.c_str()); }
 
-const CLI::Validator kExistingPath(
-    [](std::string& path) {
-      return AttributesOf(path) == INVALID_FILE_ATTRIBUTES ? "Path does not exist: " + path
-                                                           : std::string();
-    },
-    "");
 const CLI::Validator kExistingDirectory(
     [](std::string& path) {
       const DWORD attributes = AttributesOf(path);
@@ -87,13 +81,14 @@ ParseOutcome ParseScanOptions(int argc, const char* const* argv, ScanOptions* op
     app.set_version_flag("--version", "quelder-scan " QC_SCAN_VERSION);
     CLI::Option* paths =
         app.add_option("PATH", options->paths, "Files and folders to scan (folders recursively)")
-            ->type_name("")
-            ->check(kExistingPath);
+            ->type_name("");
 #ifdef _WIN32
     // PATH may be left out with --all-drives; a line with neither is refused after the parse.
+    // A PATH that is not there is the scan's to report (unable to read, exit status 2), which
+    // ends with its summary as every run does: a fleet's collector reads that.
     static_cast<void>(paths);
 #else
-    paths->required();
+    paths->required()->check(kExistingPath);
 #endif
     app.add_flag("--no-repair", noRepair, "Report only: open nothing for writing, change nothing");
     app.add_option("--backup", options->backupDir,

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "cli/backup_folder.h"
 #include "cli/bytes_read.h"
 #include "cli/descriptor_table.h"
 #include "cli/exit_status.h"
@@ -51,7 +52,8 @@ class CCountDown {
 
 class CScanner : public CWalkSink {
  public:
-  CScanner(const ScanOptions& options, CReporter* reporter)
+  // `backup`: the open --backup folder, or null.
+  CScanner(const ScanOptions& options, const CBackupFolder* backup, CReporter* reporter)
       : m_options(options),
         m_reporter(reporter),
         m_tables(ThreadsOf(options)),
@@ -59,10 +61,10 @@ class CScanner : public CWalkSink {
         // With one worker the walk's thread alone lists folders, so the files come in one
         // fixed order.
         m_pool(kQueuedPerJob * options.jobs, options.jobs > 1, ThreadsOf(options)),
-        // With more than one job a thread examines mostly the files it listed itself.
-        m_walk(options.oneFileSystem, options.backupDir, options.jobs > 1, this, &m_pool) {
+        m_walk(options.oneFileSystem, backup != nullptr ? &backup->identity() : nullptr, this,
+               &m_pool) {
     m_settings.repair = options.repair;
-    m_settings.backupDir = options.backupDir;
+    m_settings.backup = backup;
     m_settings.useFdAlias = FdAliasAvailable();
     m_settings.firstMeeting = [this](const struct stat& st) { return m_walk.FirstMeetingOf(st); };
   }
@@ -81,15 +83,20 @@ class CScanner : public CWalkSink {
     // other thread has its own, else a copy would hold that file open (and its lock) until
     // its thread ends. Each of them opens files only in its own.
     CCountDown entering(m_tables.size() - 1);
+    // A thread that ends takes its table with it, and another thread may still be examining
+    // files of folders it holds: every thread keeps its table until every one is done.
+    CCountDown working(m_tables.size());
     std::vector<std::thread> workers;
     for (size_t slot = 1; slot < m_tables.size(); ++slot) {
-      workers.emplace_back([this, slot, &entering] {
+      workers.emplace_back([this, slot, &entering, &working] {
         m_tables[slot].Enter(m_separateTables);
         TakeOwnCredentials();
         entering.One();
         // A thread left in the shared table waits as the first thread does.
         if (!m_tables[slot].Separate()) entering.Wait();
         Work(slot);
+        working.One();
+        working.Wait();
         m_tables[slot].Leave();
       });
     }
@@ -101,6 +108,7 @@ class CScanner : public CWalkSink {
     } else {
       Work(0);
     }
+    working.One();
     for (std::thread& worker : workers) worker.join();
     // Now that no other thread holds a folder of this one, every one is closed.
     m_tables[0].Leave();
@@ -139,6 +147,7 @@ class CScanner : public CWalkSink {
   void Work(size_t slot) {
     FileBatch files;
     FolderTask folder;
+    CFileOpener opener;  // opens the files of folders that other threads listed too
     bool listed = false;
     for (;;) {
       if (ShouldStop()) {
@@ -161,7 +170,7 @@ class CScanner : public CWalkSink {
           m_pool.Stop();  // the walk and the other workers must not wait for work
           return;
         }
-        Take(file, ExamineFile(file, m_settings));
+        Take(file, ExamineFile(file, m_settings, &opener));
       }
       files.clear();
     }
@@ -186,8 +195,16 @@ class CScanner : public CWalkSink {
 }  // namespace
 
 int RunScan(const ScanOptions& options, FILE* out, FILE* err) {
+  // Opened before any thread starts, so that every thread's table has it.
+  CBackupFolder backup;
+  std::string refused;
+  if (!options.backupDir.empty() && !backup.Open(options.backupDir, geteuid(), &refused)) {
+    std::fprintf(err, "quelder-scan: --backup %s refused: %s\n",
+                 PrintablePath(options.backupDir).c_str(), PrintablePath(refused).c_str());
+    return EXIT_ERROR;
+  }
   CReporter reporter(out, err, options.json);
-  CScanner scanner(options, &reporter);
+  CScanner scanner(options, options.backupDir.empty() ? nullptr : &backup, &reporter);
   uint64_t readBefore = 0;
   const bool readKnown = ProcessBytesRead(&readBefore);
   const auto start = std::chrono::steady_clock::now();

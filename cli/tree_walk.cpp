@@ -37,15 +37,11 @@ bool ReadNames(int fd, std::vector<Name>* names) {
 
 }  // namespace
 
-CTreeWalk::CTreeWalk(bool oneFileSystem, const std::string& excluded, bool filesKeepTheirFolder,
-                     CWalkSink* sink, CWalkPool* pool)
-    : m_oneFileSystem(oneFileSystem),
-      m_filesKeepTheirFolder(filesKeepTheirFolder),
-      m_sink(sink),
-      m_pool(pool) {
-  struct stat st;
-  if (!excluded.empty() && stat(excluded.c_str(), &st) == 0) {
-    m_excluded = FileId(st.st_dev, st.st_ino);
+CTreeWalk::CTreeWalk(bool oneFileSystem, const struct stat* excluded, CWalkSink* sink,
+                     CWalkPool* pool)
+    : m_oneFileSystem(oneFileSystem), m_sink(sink), m_pool(pool) {
+  if (excluded != nullptr) {
+    m_excluded = FileId(excluded->st_dev, excluded->st_ino);
     m_hasExcluded = true;
   }
 }
@@ -83,9 +79,7 @@ bool CTreeWalk::FirstMeetingOf(const struct stat& st) {
 void CTreeWalk::AddFile(std::string path, size_t relativeAt, bool metOnce,
                         const std::shared_ptr<const COpenFolder>& folder, size_t nameAt,
                         Found* found) {
-  const bool keep = m_filesKeepTheirFolder && folder;
-  found->files->push_back(
-      {std::move(path), relativeAt, metOnce, keep ? folder : nullptr, keep ? nameAt : 0});
+  found->files->push_back({std::move(path), relativeAt, metOnce, folder, folder ? nameAt : 0});
   if (found->files->size() < kWalkBatchSize) return;
   m_pool->AddFiles(found->slot, std::move(*found->files));
   *found->files = FileBatch();

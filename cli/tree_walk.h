@@ -36,12 +36,10 @@ class CWalkSink {
 class CTreeWalk {
  public:
   // With oneFileSystem, no entry on another file system than its operand's is examined or
-  // entered. The folder `excluded` (when not empty) is never entered: the backups that the
-  // scan itself writes are not scanned.
-  // With filesKeepTheirFolder, each file of a listing keeps the folder it was found in
-  // (see WalkFile::folder): for a walk whose listing threads examine what they list.
-  CTreeWalk(bool oneFileSystem, const std::string& excluded, bool filesKeepTheirFolder,
-            CWalkSink* sink, CWalkPool* pool);
+  // entered. The folder `excluded` (when not null: as fstat saw it) is never entered: the
+  // backups that the scan itself writes are not scanned. Each file of a listing keeps the
+  // folder it was found in (see WalkFile::folder).
+  CTreeWalk(bool oneFileSystem, const struct stat* excluded, CWalkSink* sink, CWalkPool* pool);
 
   // Every operand in turn: a file goes into a batch, a folder becomes a folder to list (of
   // the pool's slot 0).
@@ -88,7 +86,6 @@ class CTreeWalk {
   bool FirstMeeting(const FileId& id);
 
   const bool m_oneFileSystem;
-  const bool m_filesKeepTheirFolder;
   CWalkSink* const m_sink;
   CWalkPool* const m_pool;
   FileId m_excluded;

@@ -23,6 +23,7 @@ class COpenFolder {
   // Whether fd() is good in the calling thread.
   bool ReachedFromHere() const { return m_table->ReachedFromHere(); }
   int fd() const { return m_fd; }
+  const CDescriptorTable* table() const { return m_table; }
 
  private:
   int m_fd;
@@ -36,8 +37,9 @@ struct WalkFile {
   size_t relativeAt = 0;
   // False: whether the file was met before is asked once it is open (CTreeWalk::FirstMeeting).
   bool metOnce = false;
-  // The folder it was listed in, when the thread that listed it may examine it: opened from
-  // there, a file costs the look-up of its name, not of its whole path. Null for operands.
+  // The folder it was listed in, held open until the file is examined: the file is opened
+  // by its name from there, never by its path, so that a folder above it swapped for a link
+  // since the listing is not followed. Null for an operand, which is opened by its path.
   std::shared_ptr<const COpenFolder> folder;
   size_t nameAt = 0;  // where its name begins in `path`, with `folder`
   std::string Relative() const { return path.substr(relativeAt); }

@@ -55,17 +55,43 @@ struct Walk {
   }
 };
 
+enum class Listing { kOpened, kEmpty, kUnreadable };
+
+HANDLE FindFirstEntry(const std::string& folder, WIN32_FIND_DATAA* entry) {
+  entry->dwReserved0 = 0;  // unset where the system leaves it so
+  return FindFirstFileA((folder + kPathSeparator + "*.*").c_str(), entry);
+}
+
+// Opens the search of a folder's entries and gives its first one. The system refuses a search
+// pattern that does not fit its path buffer, and a folder path of 257 to 259 characters
+// leaves no room for "\*.*"; such a folder is listed through its short form, which `folder`
+// then holds, so that its entries are handed on by that form.
+Listing OpenListing(std::string* folder, WIN32_FIND_DATAA* entry, HANDLE* search) {
+  *search = FindFirstEntry(*folder, entry);
+  if (*search == INVALID_HANDLE_VALUE && folder->size() + 4 >= kWalkPathSize) {
+    const std::string shortFolder = ShortFormOf(*folder);
+    if (shortFolder.empty()) return Listing::kUnreadable;
+    *search = FindFirstEntry(shortFolder, entry);
+    if (*search != INVALID_HANDLE_VALUE) *folder = shortFolder;
+  }
+  if (*search != INVALID_HANDLE_VALUE) return Listing::kOpened;
+  // Only a drive root can have no entries at all; any other folder lists "." and "..".
+  const DWORD error = GetLastError();
+  if (error == ERROR_FILE_NOT_FOUND || error == ERROR_NO_MORE_FILES) return Listing::kEmpty;
+  return Listing::kUnreadable;
+}
+
 void WalkFolder(char* path, Walk& walk) {
   // A drive root "C:\" becomes "C:", so that entries read "C:\name".
   const size_t length = std::strlen(path);
   if (length > 0 && path[length - 1] == kPathSeparator) path[length - 1] = '\0';
 
-  const std::string folder(path);
-  const std::string pattern = folder + kPathSeparator + "*.*";
+  std::string folder(path);
   WIN32_FIND_DATAA entry;
-  entry.dwReserved0 = 0;  // unset where the system leaves it so
-  HANDLE search = FindFirstFileA(pattern.c_str(), &entry);
-  if (search == INVALID_HANDLE_VALUE) return;  // no entries, missing, or not listable
+  HANDLE search = INVALID_HANDLE_VALUE;
+  const Listing listing = OpenListing(&folder, &entry, &search);
+  if (listing == Listing::kUnreadable) walk.visitor.OnFolderUnreadable(folder.c_str());
+  if (listing != Listing::kOpened) return;
 
   CShortFolder shortFolder(folder);
   bool listed = true;
@@ -95,6 +121,10 @@ void WalkFolder(char* path, Walk& walk) {
     }
     entry.dwReserved0 = 0;
     listed = FindNextFileA(search, &entry) != FALSE;
+    // A listing cut short (a network folder gone, say) leaves entries unexamined.
+    if (!listed && GetLastError() != ERROR_NO_MORE_FILES) {
+      walk.visitor.OnFolderUnreadable(folder.c_str());
+    }
   }
   FindClose(search);
 }

@@ -26,6 +26,10 @@ class CWalkVisitor {
   // An entry whose full path does not fit kWalkPathSize, even through the short form of its
   // folder: not examined (a directory is not entered). `path` is the whole path.
   virtual void OnPathTooLong(const char* path) = 0;
+  // A folder whose entries could not be listed, or not all of them (access denied, gone, or
+  // a path that leaves no room for the search pattern, even in its short form): nothing
+  // below it that was not listed is examined. `path` is its path as the walk has it.
+  virtual void OnFolderUnreadable(const char* path) = 0;
   // A folder that stands for another one (a junction, a symbolic link, a volume mounted in a
   // folder), or that the walk has entered already by another way: not entered. On the NT
   // family also a file that is such a link. `path` is its full path.
@@ -41,8 +45,8 @@ class CWalkVisitor {
 // Walks `path` (a writable, NUL-terminated folder path, from which one trailing separator is
 // removed in place) and every folder below it; `path` itself is walked even when it is a
 // link. `stop` is tested before every entry of every directory; once it is raised each level
-// returns at its next test. A directory that cannot be listed contributes nothing. On the NT
-// family (`platform` PLATFORM_NT, Windows build) every folder and file is opened relative to
-// the folder the walk holds open, never through a link; elsewhere by its path.
+// returns at its next test. A directory that cannot be listed goes to OnFolderUnreadable. On
+// the NT family (`platform` PLATFORM_NT, Windows build) every folder and file is opened
+// relative to the folder the walk holds open, never through a link; elsewhere by its path.
 void WalkDirectory(char* path, const std::atomic<int>& stop, CWalkVisitor& visitor,
                    short platform = 0);

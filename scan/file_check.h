@@ -23,6 +23,11 @@ struct ScanEngines {
 // CleanFileA and CleanFileB, with IsSurelyClean before them.
 ScanEngines RealEngines();
 
+// Detection alone, through one look at the file (scan/file_look.h): a variant found gives
+// VERDICT_CLEAN_FAILED ("infected, not repaired"); a file the look cannot read gives
+// VERDICT_UNREADABLE. Nothing is written.
+ScanEngines LookingEngines();
+
 struct FileCheck {
   ScanVerdict verdictA;
   bool examinedB;        // false when variant A's finding ended the check
@@ -45,3 +50,13 @@ FileCheck CheckInOrder(ExamineFor examine) {
 FileCheck CheckFile(CEngineFile& file, const ScanEngines& engines);
 // The same on the file at a path, reached by that path at every open.
 FileCheck CheckFile(const char* path, const ScanEngines& engines);
+
+// Whether the check repaired anything.
+bool RepairedAny(const FileCheck& check);
+
+// One check in the per-file order repairs at most one variant when the file carries both
+// (variant A's repair ends the check), so a file is checked again after a check that repaired
+// something. A file with both variants needs two checks that repair, and one more finds it
+// clean; the bound keeps a hostile file that is "repaired" again and again from holding the
+// scan.
+constexpr int kMostRepairRounds = 4;

@@ -98,19 +98,22 @@ void TakeEntry(const CNtFolder& folder, const std::string& path, const ListedEnt
       walk.visitor.OnSwapped(handOn.c_str());
       break;
     case CNtFolder::kFailed:
-      break;  // as a folder that cannot be listed: it contributes nothing
+      walk.visitor.OnFolderUnreadable(handOn.c_str());  // refused or gone: not listed
+      break;
   }
 }
 
 void WalkFolder(const CNtFolder& folder, const std::string& path, HandleWalk& walk) {
   CShortFolder shortFolder(path);
-  folder.List([&](const ListedEntry& entry) {
+  const bool listed = folder.List([&](const ListedEntry& entry) {
     if (walk.stop.load() != 0) return false;
     if ((entry.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && IsDotOrDotDot(entry.name))
       return true;
     TakeEntry(folder, path, entry, shortFolder, walk);
     return true;
   });
+  // Refused, or cut short (a network folder gone, say): entries left unexamined.
+  if (!listed) walk.visitor.OnFolderUnreadable(path.c_str());
 }
 
 }  // namespace
@@ -119,9 +122,11 @@ bool WalkThroughHandles(const char* path, const std::atomic<int>& stop, CWalkVis
   if (TheNtCalls() == nullptr) return false;
   std::wstring wide;
   std::unique_ptr<CNtFolder> root;
-  // A target that cannot be opened contributes nothing, as one that cannot be listed.
-  if (!WideOfAnsi(path, &wide) || CNtFolder::OpenPath(wide, &root) != CNtFolder::kOpened)
+  // A target that cannot be opened is one that cannot be listed.
+  if (!WideOfAnsi(path, &wide) || CNtFolder::OpenPath(wide, &root) != CNtFolder::kOpened) {
+    visitor.OnFolderUnreadable(path);
     return true;
+  }
   HandleWalk walk = {stop, visitor, {}};
   walk.entered.insert(root->identity());
   WalkFolder(*root, path, walk);

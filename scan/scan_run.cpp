@@ -32,19 +32,36 @@ void CScanRun::OnPathTooLong(const char* path) {
 
 void CScanRun::OnSwapped(const char* path) { m_view.AddRow(path, kStatusUnreadable); }
 
+void CScanRun::OnFolderUnreadable(const char* path) {
+  // Its files were not examined: the folder is named, as a file that cannot be read is.
+  m_view.AddRow(path, kStatusUnreadable);
+}
+
 void CScanRun::ScanFile(const char* path) {
   CPathEngineFile file(path);
   ScanFile(file);
 }
 
 void CScanRun::ScanFile(CEngineFile& file) {
-  const char* path = file.Path();
-  m_view.ShowFile(path);
-  const FileCheck check = CheckFile(file, m_services.engines);
-  const bool bothLocked =
-      check.verdictA == VERDICT_LOCKED && check.examinedB && check.verdictB == VERDICT_LOCKED;
-  Report(file, VARIANT_A, check.verdictA, bothLocked);
-  if (check.examinedB) Report(file, VARIANT_B, check.verdictB, bothLocked);
+  m_view.ShowFile(file.Path());
+  // A repair of variant A ends a check, so a file that also carries variant B would keep it
+  // under a row "cleaned": the file is checked again, in the same order, after every check
+  // that repaired it in place, and each check adds its own rows.
+  for (int round = 0; round < kMostRepairRounds; ++round) {
+    const FileCheck check = CheckFile(file, m_services.engines);
+    const bool locked = ReportCheck(file, check);
+    if (!RepairedAny(check) || locked) return;
+  }
+  // Still repairing after the last round: whatever is found now stays in the file.
+  ReportCheck(file, CheckFile(file, m_services.looking));
+}
+
+bool CScanRun::ReportCheck(CEngineFile& file, const FileCheck& check) {
+  const bool lockedA = check.verdictA == VERDICT_LOCKED;
+  const bool lockedB = check.examinedB && check.verdictB == VERDICT_LOCKED;
+  Report(file, VARIANT_A, check.verdictA, lockedA && lockedB);
+  if (check.examinedB) Report(file, VARIANT_B, check.verdictB, lockedA && lockedB);
+  return lockedA || lockedB;
 }
 
 void CScanRun::Report(CEngineFile& file, VirusVariant variant, ScanVerdict verdict,

@@ -16,6 +16,8 @@ struct ScanServices {
   ScanEngines engines;
   void (*restartShell)();                            // null: no restart
   CReplacementRecord* (*newRecord)(short platform);  // null: nothing can be recorded
+  // Only look, for the check after the last round of repairs (scan/file_check.h).
+  ScanEngines looking = LookingEngines();
 };
 
 class CScanRun : private CWalkVisitor {
@@ -31,8 +33,9 @@ class CScanRun : private CWalkVisitor {
 
   // The walk of one folder and everything below it; every file goes to ScanFile.
   void ScanDirectory(char* path);
-  // The check of one file by both engines, turned into rows and counted findings: the file as
-  // the walk reaches it, or the file at a path.
+  // The check of one file by both engines, turned into rows and counted findings, again
+  // after a check that repaired something, so that a file with both variants loses both: the
+  // file as the walk reaches it, or the file at a path.
   void ScanFile(CEngineFile& file);
   void ScanFile(const char* path);
   // The cleaning at the next start of a file that `variant` found infected but locked.
@@ -43,10 +46,14 @@ class CScanRun : private CWalkVisitor {
  private:
   void OnFile(CEngineFile& file) override { ScanFile(file); }
   void OnPathTooLong(const char* path) override;
-  // Passed over without a row, as a folder that cannot be listed.
+  void OnFolderUnreadable(const char* path) override;
+  // Passed over without a row: a link is no folder of the tree.
   void OnLinkSkipped(const char*) override {}
   // Not entered; the user sees which folder was passed over.
   void OnSwapped(const char* path) override;
+  // The rows and the count of one check. True when it found the file locked, which the
+  // cleaning at the next start has taken in hand.
+  bool ReportCheck(CEngineFile& file, const FileCheck& check);
   // The rows and the count of one engine's verdict; `bothLocked` when both engines found the
   // file infected but locked, which is cleaned once for both.
   void Report(CEngineFile& file, VirusVariant variant, ScanVerdict verdict, bool bothLocked);

@@ -3,12 +3,17 @@
 #include "platform/win32_api.h"
 #include "scan/directory_walk.h"
 
+std::string ShortFormOf(const std::string& path) {
+  char shortPath[kWalkPathSize];
+  const DWORD length = GetShortPathNameA(path.c_str(), shortPath, sizeof shortPath);
+  if (length == 0 || length >= sizeof shortPath) return std::string();
+  return std::string(shortPath, length);
+}
+
 const std::string& CShortFolder::Path() {
   if (!m_asked) {
     m_asked = true;
-    char shortPath[kWalkPathSize];
-    const DWORD length = GetShortPathNameA(m_folder.c_str(), shortPath, sizeof shortPath);
-    if (length > 0 && length < sizeof shortPath) m_path.assign(shortPath, length);
+    m_path = ShortFormOf(m_folder);
   }
   return m_path;
 }

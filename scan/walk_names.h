@@ -4,6 +4,9 @@
 
 #include <string>
 
+// The short form of a path, or empty when the system gives none that fits kWalkPathSize.
+std::string ShortFormOf(const std::string& path);
+
 // The short form of a folder's path, asked for at most once, when an entry of the folder is
 // too long to be handed on; empty when there is none.
 class CShortFolder {

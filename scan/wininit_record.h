@@ -1,5 +1,6 @@
 // Windows 95/98/Me: a line "path=copy" in the [rename] section of the Windows folder's
-// wininit.ini, which the system carries out at its next start.
+// wininit.ini, which the system carries out at its next start. Record is true once the line
+// is in the file and the file is on the disk.
 #pragma once
 
 #include "scan/replacement_record.h"

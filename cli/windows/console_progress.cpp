@@ -34,5 +34,5 @@ void CConsoleProgress::AtFile(const std::string& path) {
   const double seconds = static_cast<double>(now - m_start) / 1000.0;
   // Nothing counts what the process reads on the oldest systems: that part is left out.
   m_reporter->ShowProgress(
-      ProgressText(*m_totals, seconds, nullptr, ErrorStreamForm(FolderOf(path)), ConsoleWidth()));
+      ProgressText(*m_totals, seconds, nullptr, FolderOf(path), ConsoleWidth()));
 }

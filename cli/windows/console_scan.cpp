@@ -6,12 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "cli/bytes_read.h"
 #include "cli/exit_status.h"
 #include "cli/outcome_report.h"
 #include "cli/reporter.h"
 #include "cli/scan_totals.h"
 #include "cli/skip_reasons.h"
 #include "cli/windows/console_examiner.h"
+#include "cli/windows/console_output.h"
 #include "cli/windows/console_progress.h"
 #include "cli/windows/console_stop.h"
 #include "cli/windows/console_text.h"
@@ -104,7 +106,7 @@ class CConsoleScan : private CWalkVisitor {
         full.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesA(full.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
       ++m_totals.unreadable;
-      m_reporter->Unreadable(operand, "file");
+      m_reporter->Unreadable(full.empty() ? operand : full, "file");
       return;
     }
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
@@ -177,6 +179,12 @@ class CConsoleScan : private CWalkVisitor {
     m_reporter->Unreadable(path, "file");
   }
 
+  void OnFolderUnreadable(const char* path) override {
+    // Its files were not examined: an error, as on Linux.
+    ++m_totals.unreadable;
+    m_reporter->Unreadable(path, "folder");
+  }
+
   const ScanOptions& m_options;
   CReporter* m_reporter;
   ConsoleSettings m_settings;
@@ -191,18 +199,21 @@ class CConsoleScan : private CWalkVisitor {
 }  // namespace
 
 int RunConsoleScan(const ScanOptions& options, FILE* out, FILE* err) {
-  const bool outToConsole = IsConsole(GetStdHandle(STD_OUTPUT_HANDLE));
-  CReporter reporter(out, err, options.json, ConsolePathForms(outToConsole && !options.json));
+  CReporter reporter(out, err, options.json, ConsolePathForms(), PutConsoleText);
   CConsoleScan scan(options, &reporter);
+  uint64_t readBefore = 0;
+  const bool readKnown = ProcessBytesRead(&readBefore);
   const CSeconds clock;
   scan.Run(!options.quiet && IsConsole(GetStdHandle(STD_ERROR_HANDLE)));
   ScanSummary summary;
   summary.elapsedSeconds = clock.Elapsed();
+  uint64_t readAfter = 0;
+  summary.bytesReadKnown = readKnown && ProcessBytesRead(&readAfter) && readAfter >= readBefore;
+  if (summary.bytesReadKnown) summary.bytesRead = readAfter - readBefore;
   summary.interrupted = ConsoleStopFlag().load() != 0;
   // Ctrl-C and Ctrl-Break give the status of an interrupt signal, as a shell gives it.
   constexpr int kInterruptSignal = 2;
   summary.exitStatus = ExitStatusOf(scan.totals(), summary.interrupted ? kInterruptSignal : 0);
-  // Windows 95 and NT 4.0 count nothing of what a process reads: "bytes_read" is null.
   reporter.Summary(scan.totals(), summary);
   return summary.exitStatus;
 }

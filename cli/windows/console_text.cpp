@@ -5,10 +5,7 @@
 
 #include "cli/utf8_from_utf16.h"
 
-namespace {
-
-// UTF-16 of `text` in code page `from`; false when it cannot be converted.
-bool Wide(const std::string& text, UINT from, std::vector<WCHAR>* wide) {
+bool WideOf(const std::string& text, UINT from, std::vector<WCHAR>* wide) {
   wide->clear();
   if (text.empty()) return true;
   const int length = static_cast<int>(text.size());
@@ -18,17 +15,9 @@ bool Wide(const std::string& text, UINT from, std::vector<WCHAR>* wide) {
   return MultiByteToWideChar(from, 0, text.data(), length, wide->data(), needed) == needed;
 }
 
-std::string ConsoleText(const std::string& path) {
-  return PrintablePath(InCodePage(path, CP_ACP, GetConsoleOutputCP()));
-}
-
-bool g_errorIsConsole = false;
-
-}  // namespace
-
 std::string InCodePage(const std::string& text, UINT from, UINT to) {
   std::vector<WCHAR> wide;
-  if (text.empty() || from == to || !Wide(text, from, &wide)) return text;
+  if (text.empty() || from == to || !WideOf(text, from, &wide)) return text;
   const int length = static_cast<int>(wide.size());
   const int needed = WideCharToMultiByte(to, 0, wide.data(), length, nullptr, 0, nullptr, nullptr);
   if (needed <= 0) return text;
@@ -41,7 +30,7 @@ std::string InCodePage(const std::string& text, UINT from, UINT to) {
 std::string Utf8OfAnsi(const std::string& path) {
   std::vector<WCHAR> wide;
   // A path that does not convert keeps its bytes; the reporter replaces what is not UTF-8.
-  if (!Wide(path, CP_ACP, &wide)) return path;
+  if (!WideOf(path, CP_ACP, &wide)) return path;
   static_assert(sizeof(WCHAR) == sizeof(uint16_t), "UTF-16 units");
   return Utf8FromUtf16(reinterpret_cast<const uint16_t*>(wide.data()), wide.size());
 }
@@ -51,11 +40,4 @@ bool IsConsole(HANDLE handle) {
   return handle != INVALID_HANDLE_VALUE && handle != nullptr && GetConsoleMode(handle, &mode);
 }
 
-PathForms ConsolePathForms(bool toConsole) {
-  g_errorIsConsole = IsConsole(GetStdHandle(STD_ERROR_HANDLE));
-  return {toConsole ? ConsoleText : PrintablePath, Utf8OfAnsi};
-}
-
-std::string ErrorStreamForm(const std::string& path) {
-  return g_errorIsConsole ? InCodePage(path, CP_ACP, GetConsoleOutputCP()) : path;
-}
+PathForms ConsolePathForms() { return {PrintablePath, Utf8OfAnsi}; }

@@ -86,34 +86,7 @@ void NoteOperation(FileOperation::Kind kind, const std::string& path, const std:
   log->Add(std::move(op));
 }
 
-void NoteCreate(int fd) {
-  if (InstalledFileOperationLog() != nullptr)
-    NoteOperation(FileOperation::kCreate, PathOfDescriptor(fd));
-}
-
-void NoteWrite(int fd, uint64_t offset, const void* data, size_t length) {
-  CFileOperationLog* log = InstalledFileOperationLog();
-  if (log == nullptr || length == 0) return;
-  FileOperation op;
-  op.kind = FileOperation::kWrite;
-  op.path = PathOfDescriptor(fd);
-  op.offset = offset;
-  const uint8_t* bytes = static_cast<const uint8_t*>(data);
-  op.bytes.assign(bytes, bytes + length);
-  log->Add(std::move(op));
-}
-
 bool FlushAllowed() {
   CFileOperationLog* log = InstalledFileOperationLog();
   return log == nullptr || log->MayFlush();
-}
-
-void NoteFlush(int fd) {
-  if (InstalledFileOperationLog() != nullptr)
-    NoteOperation(FileOperation::kFlush, PathOfDescriptor(fd));
-}
-
-void NoteRemove(const char* path) {
-  if (InstalledFileOperationLog() != nullptr)
-    NoteOperation(FileOperation::kRemove, CanonicalFilePath(path));
 }

@@ -1,8 +1,9 @@
 // A record of what is done to files, kept only while a test has a log installed: the tests
-// that rebuild every state a crash could leave replay it. The native file layer notes its
-// writes, flushes, creations and removals here; a test notes what it stands in for (a
-// replacement recorded with the system, a row shown to the user). With no log installed
-// (always, outside those tests) nothing is noted and nothing is slower than a pointer test.
+// that rebuild every state a crash could leave replay it. The system calls that write,
+// flush, create and remove note themselves here (noted_calls.h); a test notes what it stands
+// in for (a replacement recorded with the system, a row shown to the user). With no log
+// installed (always, outside those tests) nothing is noted and nothing is slower than a
+// pointer test.
 #pragma once
 
 #include <cstddef>
@@ -61,10 +62,5 @@ std::string PathOfDescriptor(int fd);
 void NoteOperation(FileOperation::Kind kind, const std::string& path,
                    const std::string& other = "");
 
-// What the native layer calls; each does nothing without a log. A flush asks FlushAllowed
-// first (true without a log) and notes itself once it has completed.
-void NoteCreate(int fd);
-void NoteWrite(int fd, uint64_t offset, const void* data, size_t length);
+// Asked before every flush (true without a log): false when the log refuses this one.
 bool FlushAllowed();
-void NoteFlush(int fd);
-void NoteRemove(const char* path);

@@ -16,7 +16,8 @@ struct Search {
   DIR* dir;
 };
 
-// Fills the entry from the next directory entry; false at the end.
+// Fills the entry from the next directory entry; false at the end, with errno 0, or when the
+// listing failed, with errno set.
 bool NextEntry(Search* search, WIN32_FIND_DATAA* data) {
   for (;;) {
     errno = 0;
@@ -66,14 +67,17 @@ HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* data) {
   if (folder.empty()) folder = "/";
   DIR* dir = opendir(folder.c_str());
   if (dir == nullptr) {
-    SetLastError(ERROR_FILE_NOT_FOUND);
+    // As Windows tells them: a folder that is not there, or one that may not be listed.
+    SetLastError(errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : ERROR_ACCESS_DENIED);
     return INVALID_HANDLE_VALUE;
   }
   Search* search = new (std::nothrow) Search{dir};
   if (search == nullptr || !NextEntry(search, data)) {
+    const bool failed = search == nullptr || errno != 0;
     closedir(dir);
     delete search;
-    SetLastError(ERROR_FILE_NOT_FOUND);
+    // No entry at all: what Windows says of a pattern that matches nothing.
+    SetLastError(failed ? ERROR_READ_FAULT : ERROR_FILE_NOT_FOUND);
     return INVALID_HANDLE_VALUE;
   }
   return search;
@@ -85,7 +89,7 @@ BOOL FindNextFileA(HANDLE handle, WIN32_FIND_DATAA* data) {
     return FALSE;
   }
   if (NextEntry(static_cast<Search*>(handle), data)) return TRUE;
-  SetLastError(ERROR_NO_MORE_FILES);
+  SetLastError(errno != 0 ? ERROR_READ_FAULT : ERROR_NO_MORE_FILES);
   return FALSE;
 }
 

@@ -22,9 +22,11 @@ struct WIN32_FIND_DATAA {
 };
 
 // The first entry of the pattern's directory into *data; a search handle, or
-// INVALID_HANDLE_VALUE when the directory cannot be listed or has no entry.
+// INVALID_HANDLE_VALUE when the directory is not there (ERROR_PATH_NOT_FOUND), may not be
+// listed (ERROR_ACCESS_DENIED), or has no entry (ERROR_FILE_NOT_FOUND).
 HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* data);
-// The next entry; FALSE at the end (ERROR_NO_MORE_FILES).
+// The next entry; FALSE at the end (ERROR_NO_MORE_FILES) or when the listing failed
+// (ERROR_READ_FAULT).
 BOOL FindNextFileA(HANDLE search, WIN32_FIND_DATAA* data);
 BOOL FindClose(HANDLE search);
 

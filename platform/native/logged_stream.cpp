@@ -6,7 +6,7 @@
 #include <map>
 #include <mutex>
 
-#include "platform/native/file_operation_log.h"
+#include "platform/native/noted_calls.h"
 
 namespace {
 
@@ -32,13 +32,12 @@ ssize_t Write(void* cookie, const char* buffer, size_t size) {
   LoggedFile* file = static_cast<LoggedFile*>(cookie);
   size_t done = 0;
   while (done < size) {
-    const ssize_t put =
-        pwrite(file->fd, buffer + done, size - done, file->position + static_cast<off64_t>(done));
+    const ssize_t put = NotedPwrite(file->fd, buffer + done, size - done,
+                                    file->position + static_cast<off64_t>(done));
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) break;
     done += static_cast<size_t>(put);
   }
-  NoteWrite(file->fd, static_cast<uint64_t>(file->position), buffer, done);
   file->position += static_cast<off64_t>(done);
   return done == 0 && size != 0 ? -1 : static_cast<ssize_t>(done);
 }

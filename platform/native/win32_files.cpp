@@ -8,7 +8,7 @@
 
 #include <cerrno>
 
-#include "platform/native/file_operation_log.h"
+#include "platform/native/noted_calls.h"
 
 namespace {
 
@@ -91,10 +91,7 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECU
   // Truncation must wait for the lock, or a conflicting open would still empty the file.
   const bool truncate = (flags & O_TRUNC) != 0;
   flags &= ~O_TRUNC;
-  // Only for the log: whether this open makes the file.
-  const bool made =
-      (flags & O_CREAT) != 0 && InstalledFileOperationLog() != nullptr && stat(fileName, &st) != 0;
-  int fd = open(fileName, flags, 0666);
+  int fd = NotedOpen(fileName, flags, 0666);
   if (fd < 0) {
     Fail(ErrorFromErrno(errno));
     return INVALID_HANDLE_VALUE;
@@ -111,12 +108,11 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECU
     Fail(ERROR_SHARING_VIOLATION);
     return INVALID_HANDLE_VALUE;
   }
-  if (truncate && ftruncate(fd, 0) != 0) {
+  if (truncate && st.st_size > 0 && NotedEmpty(fd) != 0) {
     close(fd);
     Fail(ErrorFromErrno(errno));
     return INVALID_HANDLE_VALUE;
   }
-  if (made || truncate) NoteCreate(fd);
   t_lastError = ERROR_SUCCESS;
   return HandleFromFd(fd);
 }
@@ -146,13 +142,11 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWri
   int fd;
   if (bytesWritten != nullptr) *bytesWritten = 0;
   if (!FdFromHandle(file, &fd)) return Fail(ERROR_INVALID_HANDLE);
-  // Where the write lands, for the log, which takes what was written once it is done.
-  const off_t at = InstalledFileOperationLog() != nullptr ? lseek(fd, 0, SEEK_CUR) : -1;
   DWORD done = 0;
   const char* in = static_cast<const char*>(buffer);
   bool ok = true;
   while (done < bytesToWrite) {
-    ssize_t n = write(fd, in + done, bytesToWrite - done);
+    ssize_t n = NotedWrite(fd, in + done, bytesToWrite - done);
     if (n < 0) {
       if (errno == EINTR) continue;
       ok = Fail(ErrorFromErrno(errno));
@@ -160,7 +154,6 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWri
     }
     done += static_cast<DWORD>(n);
   }
-  if (at >= 0) NoteWrite(fd, static_cast<uint64_t>(at), buffer, done);
   if (bytesWritten != nullptr) *bytesWritten = done;
   return ok ? TRUE : FALSE;
 }
@@ -210,11 +203,7 @@ DWORD SetFilePointer(HANDLE file, LONG distanceToMove, PLONG distanceToMoveHigh,
 BOOL FlushFileBuffers(HANDLE file) {
   int fd;
   if (!FdFromHandle(file, &fd)) return Fail(ERROR_INVALID_HANDLE);
-  if (!FlushAllowed()) return Fail(ERROR_WRITE_FAULT);
-  while (fdatasync(fd) != 0) {
-    if (errno != EINTR) return Fail(ERROR_WRITE_FAULT);
-  }
-  NoteFlush(fd);
+  if (NotedFdatasync(fd) != 0) return Fail(ERROR_WRITE_FAULT);
   return TRUE;
 }
 
@@ -289,7 +278,7 @@ BOOL CopyFileA(LPCSTR existingFileName, LPCSTR newFileName, BOOL failIfExists) {
   CloseHandle(source);
   if (!CloseHandle(target)) ok = false;
   if (!ok) {
-    if (unlink(newFileName) == 0) NoteRemove(newFileName);
+    NotedUnlink(newFileName);
     return Fail(error != ERROR_SUCCESS ? error : ERROR_INVALID_PARAMETER);
   }
   // The copy carries the source's read-only attribute, as on Windows.
@@ -302,8 +291,7 @@ BOOL DeleteFileA(LPCSTR fileName) {
   struct stat st;
   if (fileName == nullptr || lstat(fileName, &st) != 0) return Fail(ErrorFromErrno(errno));
   if (S_ISDIR(st.st_mode) || !HasOwnerWrite(st)) return Fail(ERROR_ACCESS_DENIED);
-  if (unlink(fileName) != 0) return Fail(ErrorFromErrno(errno));
-  NoteRemove(fileName);
+  if (NotedUnlink(fileName) != 0) return Fail(ErrorFromErrno(errno));
   t_lastError = ERROR_SUCCESS;
   return TRUE;
 }

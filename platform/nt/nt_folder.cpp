@@ -124,7 +124,7 @@ bool CNtFolder::List(const std::function<bool(const ListedEntry&)>& each) const 
       continue;
     }
     if (result == kStatusNoMoreFiles || (first && result == kStatusNoSuchFile)) return true;
-    if (result != kStatusSuccess) return !first;
+    if (result != kStatusSuccess) return false;  // refused, or cut short (a folder gone)
     first = false;
     const size_t used = status.Information < kListingBytes ? status.Information : kListingBytes;
     if (!TakeEntries(buffer, used, kind == kBothWithIndex, each)) return true;

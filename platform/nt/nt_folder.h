@@ -40,7 +40,7 @@ class CNtFolder {
   Opened OpenChild(const ListedEntry& entry, std::unique_ptr<CNtFolder>* child) const;
 
   // Every entry, in the order the file system lists them, "." and ".." included; stops when
-  // `each` returns false. False when the folder could not be listed at all.
+  // `each` returns false. False when the folder could not be listed, or not to its end.
   bool List(const std::function<bool(const ListedEntry&)>& each) const;
 
   HANDLE handle() const { return m_handle.get(); }

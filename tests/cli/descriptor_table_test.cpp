@@ -56,6 +56,18 @@ TEST(DescriptorTableTest, AnotherThreadOpensBelowAndHandsTheCloseBack) {
     ASSERT_EQ(fstat(below, &st), 0);
     EXPECT_EQ(st.st_ino, sub.st_ino);
     close(below);
+    // Below the owner's descriptors, N/sub is in the owner's folder N, not in this table's
+    // file of that number.
+    const int descriptors = owner.OpenDescriptors();
+    ASSERT_GE(descriptors, 0);
+    const std::string number = std::to_string(folder);
+    const int viaOwner = openat(descriptors, (number + "/sub").c_str(), kFlags);
+    ASSERT_GE(viaOwner, 0);
+    ASSERT_EQ(fstat(viaOwner, &st), 0);
+    EXPECT_EQ(st.st_ino, sub.st_ino);
+    close(viaOwner);
+    EXPECT_EQ(openat(descriptors, (number + "/link").c_str(), kFlags), -1);
+    close(descriptors);
     errno = 0;
     EXPECT_EQ(owner.OpenBelow(folder, "link", kFlags), -1) << "a link is never followed";
     EXPECT_EQ(errno, ownersError);

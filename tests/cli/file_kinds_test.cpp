@@ -119,6 +119,37 @@ TEST(ScannerSpecialFilesTest, FileReachedTwiceIsExaminedOnce) {
   }
 }
 
+// A file with names outside the tree too is one file: repaired once, under every name, and
+// its line says how many names it has, in text and in JSON.
+TEST(ScannerSpecialFilesTest, FileWithMoreNamesIsRepairedOnceAndItsLineSaysHowMany) {
+  testfs::TempDir dir;
+  const std::string tree = dir.path() + "/tree";
+  ASSERT_TRUE(
+      PlantTree(tree, {{"a.exe", SampleKind::kVariantA}, {"b.exe", SampleKind::kVariantB}}));
+  ASSERT_TRUE(MakeFolders(dir.path() + "/outside"));
+  ASSERT_EQ(link((tree + "/a.exe").c_str(), (dir.path() + "/outside/a.exe").c_str()), 0);
+  ASSERT_EQ(link((tree + "/a.exe").c_str(), (tree + "/z.exe").c_str()), 0);
+
+  const ScanResult json = RunScanner({"--json", "--no-repair", "-q", tree});
+  ASSERT_EQ(json.EventLines().size(), 2u) << json.out;
+  for (const std::string& line : json.EventLines()) {
+    const bool linked = line.find("Quelder.A@mm") != std::string::npos;
+    EXPECT_EQ(line.find("\"names\":3") != std::string::npos, linked) << line;
+  }
+  const ScanResult text = RunScanner({"-q", tree});
+  EXPECT_EQ(text.status, 1) << text.out << text.err;
+  std::vector<std::string> lines = text.EventLines();
+  ASSERT_EQ(lines.size(), 2u) << text.out;
+  // Either name in the tree may be the one examined; the other is met again and passed over.
+  const std::string expectedB = FindingLine(tree + "/b.exe", kVariantB, "cleaned");
+  if (lines[0] == expectedB) std::swap(lines[0], lines[1]);
+  const std::string named = lines[0].substr(0, lines[0].find(':'));
+  EXPECT_TRUE(named == tree + "/a.exe" || named == tree + "/z.exe") << named;
+  EXPECT_EQ(lines[0], FindingLine(named, kVariantA, "cleaned") + " (one file with 3 names)");
+  EXPECT_EQ(lines[1], expectedB);
+  EXPECT_EQ(StateOf(dir.path() + "/outside/a.exe").bytes, Sample(SampleKind::kVariantA).repaired);
+}
+
 TEST(ScannerSpecialFilesTest, EmptyFolderIsNothingFound) {
   testfs::TempDir dir;
   const ScanResult result = RunScanner({"-q", dir.path()});

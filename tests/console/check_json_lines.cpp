@@ -1,7 +1,8 @@
 // Checks a file of quelder-scan's JSON lines, for console_cases.bat: every line is one JSON
 // object (the parser refuses bytes that are not UTF-8), the last is the summary, and its
-// exit status is the one expected. Usage: check_json_lines FILE EXIT_STATUS; exits 0 when the
-// file holds, else prints why and exits 1.
+// exit status is the one expected; with "bytes_read", the summary's count of what was read is
+// a number. Usage: check_json_lines FILE EXIT_STATUS [bytes_read]; exits 0 when the file
+// holds, else prints why and exits 1.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -9,7 +10,7 @@
 #include <string>
 
 int main(int argc, char** argv) {
-  if (argc != 3) return 2;
+  if (argc != 3 && !(argc == 4 && std::string(argv[3]) == "bytes_read")) return 2;
   std::ifstream in(argv[1], std::ios::binary);
   std::string line;
   std::string last;
@@ -37,6 +38,10 @@ int main(int argc, char** argv) {
   const nlohmann::json summary = nlohmann::json::parse(last);
   if (summary["type"] != "summary" || summary["exit_status"] != std::atoi(argv[2])) {
     std::printf("the last line is not the summary of exit status %s: %s\n", argv[2], last.c_str());
+    return 1;
+  }
+  if (argc == 4 && !summary["bytes_read"].is_number_unsigned()) {
+    std::printf("the summary counts nothing read: %s\n", last.c_str());
     return 1;
   }
   return 0;

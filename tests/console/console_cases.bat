@@ -22,11 +22,17 @@ call :line bad-jobs.err "one file at a time"
 "%scan%" --no-repair >"%out%\no-operand.txt" 2>"%out%\no-operand.err"
 call :status no-operand 2
 call :line no-operand.err "quelder-scan: no PATH given"
-"%scan%" "%root%\missing" >"%out%\missing.txt" 2>"%out%\missing.err"
-call :status missing 2
-call :line missing.err "does not exist"
 "%scan%" --no-repair --backup "%root%\out" "%root%\found" >"%out%\bad-backup.txt" 2>"%out%\bad-backup.err"
 call :status bad-backup 2
+
+rem A PATH that is not there: reported, and the run ends with its summary, in JSON too.
+"%scan%" "%root%\missing" >"%out%\missing.txt" 2>"%out%\missing.err"
+call :status missing 2
+call :line missing.txt "%root%\missing: unable to read file"
+"%scan%" --json "%root%\missing" >"%out%\missing-json.txt" 2>"%out%\missing-json.err"
+call :status missing-json 2
+"%check%" "%out%\missing-json.txt" 2
+if errorlevel 1 call :fail missing-json "the JSON lines"
 
 rem 0: nothing found.
 "%scan%" "%root%\clean" >"%out%\clean.txt" 2>"%out%\clean.err"
@@ -46,7 +52,8 @@ call :line found-report.txt "%root%\found\both variants.exe: Win32.Quelder.A@mm 
 call :line found-report.txt "%root%\found\both variants.exe: Win32.Quelder.B@mm found"
 "%scan%" -x --no-repair --json "%root%\found" >"%out%\found-json.txt" 2>"%out%\found-json.err"
 call :status found-json 1
-"%check%" "%out%\found-json.txt" 1
+rem What the scan read is counted, where the system counts it (from Windows 2000 on).
+"%check%" "%out%\found-json.txt" 1 bytes_read
 if errorlevel 1 call :fail found-json "the JSON lines"
 "%scan%" "%root%\found" >"%out%\found-repair.txt" 2>"%out%\found-repair.err"
 call :status found-repair 1

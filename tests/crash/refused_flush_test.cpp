@@ -88,43 +88,49 @@ TEST(RefusedFlush, InPlaceRepairIsUnableToClean) {
   }
 }
 
-// Each flush of a deferred cleaning on NT: the two of the copy's repair, which put the whole
-// copy on the disk before the record, and the registry's after it. No "will be cleaned at
-// startup", and no copy left; where the record was already made, its move finds no copy at
-// the next start and leaves the file as it is.
+// Each flush of a deferred cleaning, on either family: the two of the copy's repair, which
+// put the whole copy on the disk before the record, and the record's after it (the registry
+// on NT, wininit.ini itself on 95/98/Me). No "will be cleaned at startup", and no copy left;
+// where the record was already made, it finds no copy at the next start and leaves the file
+// as it is.
 TEST(RefusedFlush, DeferredCleaningIsUnableToCleanAndLeavesNoCopy) {
   const RepairChain chain = crash::VariantAChain();
-  // Flushes: variant A's two on the copy, then the records'.
-  for (int refused = 1; refused <= 3; ++refused) {
-    CFolder folder;
-    const std::string path = folder.File("prog.exe");
-    const std::string copy = path + ".tmp";
-    ASSERT_TRUE(testfs::WriteAll(path, chain.steps[0]));
-    std::vector<FileOperation> log;
-    {
-      testfs::FileHolder program(path, true);
-      ASSERT_TRUE(program.holding());
-      crashlog::CLogging logging;
-      logging.log.failFlush = refused;
-      crash::RunTool(folder.path(), PLATFORM_NT);
-      log = logging.log.Operations();
-    }
-    EXPECT_EQ(Reports(log, path),
-              (std::vector<std::string>{kStatusCleanFailed, "infected Win32.Quelder.A@mm"}))
-        << "flush " << refused;
-    EXPECT_FALSE(testfs::Exists(copy)) << "flush " << refused;
-    EXPECT_EQ(Recorded(log), refused == 3) << "flush " << refused;
-    EXPECT_EQ(Bytes(path), chain.steps[0]);
+  for (const short platform :
+       {static_cast<short>(PLATFORM_WIN9X), static_cast<short>(PLATFORM_NT)}) {
+    // Flushes: variant A's two on the copy, then the record's.
+    for (int refused = 1; refused <= 3; ++refused) {
+      const std::string name = std::string(platform == PLATFORM_NT ? "NT" : "95/98/Me") +
+                               ", flush " + std::to_string(refused);
+      CFolder folder;
+      const std::string path = folder.File("prog.exe");
+      const std::string copy = path + ".tmp";
+      ASSERT_TRUE(testfs::WriteAll(path, chain.steps[0]));
+      std::vector<FileOperation> log;
+      {
+        testfs::FileHolder program(path, true);
+        ASSERT_TRUE(program.holding());
+        crashlog::CLogging logging;
+        logging.log.failFlush = refused;
+        crash::RunTool(folder.path(), platform);
+        log = logging.log.Operations();
+      }
+      EXPECT_EQ(Reports(log, path),
+                (std::vector<std::string>{kStatusCleanFailed, "infected Win32.Quelder.A@mm"}))
+          << name;
+      EXPECT_FALSE(testfs::Exists(copy)) << name;
+      EXPECT_EQ(Recorded(log), refused == 3) << name;
+      EXPECT_EQ(Bytes(path), chain.steps[0]) << name;
 
-    // A record that reaches the disk after all names the copy whole or not at all.
-    const crash::Disk before{{{path, chain.steps[0]}}, {}, {}};
-    crash::ForEachCrashState(
-        before, log, crash::NameRule::kWithFile, [&](const crash::CrashState& state) {
-          if (state.disk.records.empty()) return;
-          const auto made = state.disk.files.find(copy);
-          EXPECT_TRUE(made == state.disk.files.end() || made->second == chain.steps.back())
-              << crash::Describe(log, state);
-        });
+      // A record that reaches the disk after all names the copy whole or not at all.
+      const crash::Disk before{{{path, chain.steps[0]}}, {}, {}};
+      crash::ForEachCrashState(
+          before, log, crash::NameRule::kWithFile, [&](const crash::CrashState& state) {
+            if (state.disk.records.empty()) return;
+            const auto made = state.disk.files.find(copy);
+            EXPECT_TRUE(made == state.disk.files.end() || made->second == chain.steps.back())
+                << name << ": " << crash::Describe(log, state);
+          });
+    }
   }
 }
 
@@ -143,8 +149,7 @@ TEST(RefusedFlush, ScannerBacksUpWholeOrRepairsNothing) {
     {
       crashlog::CLogging logging;
       logging.log.failFlush = refused;
-      outcome =
-          crash::RunScanner(folder.path(), path, backups.path(), crashlog::LoggedBackupCalls());
+      outcome = crash::RunScanner(folder.path(), path, backups.path(), SystemBackupCalls());
     }
     ASSERT_EQ(outcome.findings.size(), 1u) << "flush " << refused;
     EXPECT_EQ(outcome.findings[0].status, FINDING_UNABLE_TO_CLEAN) << "flush " << refused;

@@ -82,6 +82,15 @@ bool EntryWriteCut(const std::vector<FileOperation>& log, const CrashState& stat
   return false;
 }
 
+// Whether an operation in [from, to) of the log writes `path`.
+bool WrittenBetween(const std::vector<FileOperation>& log, const std::string& path, size_t from,
+                    size_t to) {
+  for (size_t op = from; op < to; ++op) {
+    if (log[op].kind == FileOperation::kWrite && log[op].path == path) return true;
+  }
+  return false;
+}
+
 // Judges the states of a file repaired in place, each distinct content once.
 class CFileJudge {
  public:
@@ -139,8 +148,8 @@ class CFileJudge {
 
 }  // namespace
 
-// The tool repairs each file in place: a file with both variants loses variant A in this
-// scan, and variant B in the next.
+// The tool repairs each file in place: a file with both variants loses variant A, and then,
+// checked again, variant B.
 TEST(CrashStates, ToolInPlace) {
   for (const RepairChain& chain : InPlaceChains()) {
     CFolder folder;
@@ -152,12 +161,18 @@ TEST(CrashStates, ToolInPlace) {
       crash::RunTool(folder.path(), PLATFORM_NT);
       log = logging.log.Operations();
     }
-    const std::vector<uint8_t>& repaired = chain.steps[1];  // one scan: one variant
+    const std::vector<uint8_t>& repaired = chain.steps.back();
     ASSERT_EQ(Bytes(path), repaired) << chain.name;
     const Disk before{{{path, chain.steps[0]}}, {}, {}};
     ASSERT_EQ(crash::Replay(before, log).files.at(path), repaired) << chain.name;
-    const size_t reported = crash::ReportIndex(log, path, kStatusCleaned);
-    ASSERT_LT(reported, log.size()) << chain.name;
+    // One "cleaned" for each repair, in the order of the chain's steps.
+    std::vector<size_t> reports;
+    for (size_t i = 0; i < log.size(); ++i) {
+      if (log[i].kind == FileOperation::kReport && log[i].path == path &&
+          log[i].other == kStatusCleaned)
+        reports.push_back(i);
+    }
+    ASSERT_EQ(reports.size(), chain.steps.size() - 1) << chain.name;
 
     Verdict verdict;
     CFileJudge judge(chain, crash::ScanAgainWithTool);
@@ -165,7 +180,11 @@ TEST(CrashStates, ToolInPlace) {
         crash::ForEachCrashState(before, log, NameRule::kWithFile, [&](const CrashState& state) {
           const std::vector<uint8_t>& bytes = state.disk.files.at(path);
           auto described = [&] { return crash::Describe(log, state); };
-          if (state.issued > reported && bytes != repaired) {
+          // Told of the k-th repair, and the file not written since: it is that repair.
+          size_t told = 0;
+          while (told < reports.size() && reports[told] < state.issued) ++told;
+          if (told > 0 && !WrittenBetween(log, path, reports[told - 1], state.issued) &&
+              bytes != chain.steps[told]) {
             verdict.bad.Add("told \"cleaned\" before the repair was on the disk", described);
           }
           judge.Judge(bytes, EntryWriteCut(log, state, path, chain.entryOffset), described,
@@ -237,63 +256,85 @@ TEST(CrashStates, ToolDeferred) {
   }
 }
 
+namespace {
+
+// The scanner's examination of a file of `chain`, with a backup first through `calls` when
+// `withBackup`, and every state a crash could leave it in, judged into *verdict.
+void JudgeScanner(const RepairChain& chain, bool withBackup, const BackupCalls& calls,
+                  Verdict* verdict) {
+  CFolder folder;
+  CFolder backups;
+  ASSERT_TRUE(testfs::MakeDirectory(folder.File("programs")));
+  ASSERT_TRUE(testfs::MakeDirectory(folder.File("programs/tools")));
+  const std::string path = folder.File("programs/tools/prog.exe");
+  const std::string backup = backups.File("programs/tools/prog.exe");
+  ASSERT_TRUE(testfs::WriteAll(path, chain.steps[0]));
+  std::vector<FileOperation> log;
+  {
+    crashlog::CLogging logging;
+    const FileOutcome outcome =
+        crash::RunScanner(folder.path(), path, withBackup ? backups.path() : "", calls);
+    // The scanner's lines follow the examination.
+    for (const FileFinding& finding : outcome.findings) {
+      ASSERT_EQ(finding.status, FINDING_CLEANED);
+      NoteOperation(FileOperation::kReport, path, "cleaned");
+    }
+    log = logging.log.Operations();
+  }
+  const std::vector<uint8_t>& repaired = chain.steps.back();
+  ASSERT_EQ(Bytes(path), repaired);
+  const Disk before{{{path, chain.steps[0]}}, {}, {}};
+  const Disk after = crash::Replay(before, log);
+  ASSERT_EQ(after.files.at(path), repaired);
+  if (withBackup) ASSERT_EQ(after.files.at(backup), chain.steps[0]);
+  const size_t reported = crash::ReportIndex(log, path, "cleaned");
+  ASSERT_LT(reported, log.size());
+
+  CFileJudge judge(chain, crash::ScanAgainWithScanner);
+  verdict->count =
+      crash::ForEachCrashState(before, log, NameRule::kWithFolder, [&](const CrashState& state) {
+        const std::vector<uint8_t>& bytes = state.disk.files.at(path);
+        auto described = [&] {
+          return crash::Describe(log, state,
+                                 {{folder.path(), "scanned"}, {backups.path(), "backups"}});
+        };
+        if (state.issued > reported && bytes != repaired) {
+          verdict->bad.Add("told \"cleaned\" before the repair was on the disk", described);
+        }
+        if (withBackup && bytes != chain.steps[0]) {
+          const auto kept = state.disk.files.find(backup);
+          if (kept == state.disk.files.end() || kept->second != chain.steps[0]) {
+            verdict->bad.Add("the original bytes neither in the file nor in the backup", described);
+          }
+        }
+        judge.Judge(bytes, EntryWriteCut(log, state, path, chain.entryOffset), described, verdict);
+      });
+}
+
+}  // namespace
+
 // The scanner repairs a file of every variant in one run, with and without a backup first;
 // the backup keeps the file's path below the scanned folder, two folders that it makes.
 TEST(CrashStates, Scanner) {
   for (const bool withBackup : {false, true}) {
     for (const RepairChain& chain : InPlaceChains()) {
       const std::string name = std::string(withBackup ? "--backup, " : "") + chain.name;
-      CFolder folder;
-      CFolder backups;
-      ASSERT_TRUE(testfs::MakeDirectory(folder.File("programs")));
-      ASSERT_TRUE(testfs::MakeDirectory(folder.File("programs/tools")));
-      const std::string path = folder.File("programs/tools/prog.exe");
-      const std::string backup = backups.File("programs/tools/prog.exe");
-      ASSERT_TRUE(testfs::WriteAll(path, chain.steps[0]));
-      std::vector<FileOperation> log;
-      {
-        crashlog::CLogging logging;
-        const FileOutcome outcome = crash::RunScanner(
-            folder.path(), path, withBackup ? backups.path() : "", crashlog::LoggedBackupCalls());
-        // The scanner's lines follow the examination.
-        for (const FileFinding& finding : outcome.findings) {
-          ASSERT_EQ(finding.status, FINDING_CLEANED) << name;
-          NoteOperation(FileOperation::kReport, path, "cleaned");
-        }
-        log = logging.log.Operations();
-      }
-      const std::vector<uint8_t>& repaired = chain.steps.back();
-      ASSERT_EQ(Bytes(path), repaired) << name;
-      const Disk before{{{path, chain.steps[0]}}, {}, {}};
-      const Disk after = crash::Replay(before, log);
-      ASSERT_EQ(after.files.at(path), repaired) << name;
-      if (withBackup) ASSERT_EQ(after.files.at(backup), chain.steps[0]) << name;
-      const size_t reported = crash::ReportIndex(log, path, "cleaned");
-      ASSERT_LT(reported, log.size()) << name;
-
+      SCOPED_TRACE(name);
       Verdict verdict;
-      CFileJudge judge(chain, crash::ScanAgainWithScanner);
-      verdict.count = crash::ForEachCrashState(
-          before, log, NameRule::kWithFolder, [&](const CrashState& state) {
-            const std::vector<uint8_t>& bytes = state.disk.files.at(path);
-            auto described = [&] {
-              return crash::Describe(log, state,
-                                     {{folder.path(), "scanned"}, {backups.path(), "backups"}});
-            };
-            if (state.issued > reported && bytes != repaired) {
-              verdict.bad.Add("told \"cleaned\" before the repair was on the disk", described);
-            }
-            if (withBackup && bytes != chain.steps[0]) {
-              const auto kept = state.disk.files.find(backup);
-              if (kept == state.disk.files.end() || kept->second != chain.steps[0]) {
-                verdict.bad.Add("the original bytes neither in the file nor in the backup",
-                                described);
-              }
-            }
-            judge.Judge(bytes, EntryWriteCut(log, state, path, chain.entryOffset), described,
-                        &verdict);
-          });
+      JudgeScanner(chain, withBackup, SystemBackupCalls(), &verdict);
+      if (HasFatalFailure()) return;
       Expect("scanner, " + name, verdict);
     }
   }
+}
+
+// The check judges the backup's own calls, whose syncs note themselves only when made: a
+// backup whose sync does nothing leaves states where the file is written and its original
+// bytes are on the disk nowhere.
+TEST(CrashStates, ABackupThatIsNotSyncedIsFound) {
+  BackupCalls unsynced = SystemBackupCalls();
+  unsynced.sync = [](int) { return 0; };
+  Verdict verdict;
+  JudgeScanner(crash::VariantAChain(), true, unsynced, &verdict);
+  EXPECT_GT(verdict.bad.Count("the original bytes neither in the file nor in the backup"), 0u);
 }

@@ -1,5 +1,8 @@
 #include "tests/crash/repair_runs.h"
 
+#include <gtest/gtest.h>
+#include <unistd.h>
+
 #include <atomic>
 
 #include "cli/file_examiner.h"
@@ -69,7 +72,17 @@ FileOutcome RunScanner(const std::string& folder, const std::string& path,
   file.relativeAt = folder.size() + 1;
   file.metOnce = true;
   ExamineSettings settings;
-  settings.backupDir = backupDir;
+  CBackupFolder backup;
+  std::string refused;
+  if (!backupDir.empty()) {
+    if (!backup.Open(backupDir, geteuid(), &refused)) {
+      ADD_FAILURE() << "--backup " << backupDir << " refused: " << refused;
+      FileOutcome none;
+      none.kind = FileOutcome::kUnreadable;
+      return none;
+    }
+    settings.backup = &backup;
+  }
   settings.backupCalls = &calls;
   settings.useFdAlias = FdAliasAvailable();
   return ExamineFile(file, settings);

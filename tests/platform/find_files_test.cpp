@@ -82,6 +82,10 @@ TEST_F(FindFiles, FoldersThatCannotBeListedGiveNoSearch) {
   for (const auto& c : cases) {
     std::map<std::string, DWORD> entries;
     EXPECT_FALSE(List(JoinPath(c.folder, "*.*"), &entries)) << c.what;
+    // Not what a folder with no entries gives: the walk reports these and not that.
+    const DWORD error = GetLastError();
+    EXPECT_NE(error, static_cast<DWORD>(ERROR_FILE_NOT_FOUND)) << c.what;
+    EXPECT_NE(error, static_cast<DWORD>(ERROR_NO_MORE_FILES)) << c.what;
   }
 }
 

@@ -44,8 +44,8 @@ struct Folder {
   bool cleanedAtStartup;  // its folder stays where it was
 };
 const Folder kFolders[] = {
-    {"a", SampleKind::kVariantA, true},  {"b", SampleKind::kVariantB, true},
-    {"c", SampleKind::kVariantA, false}, {"d", SampleKind::kVariantB, false},
+    {"a", SampleKind::kVariantA, true},     {"b", SampleKind::kVariantB, true},
+    {"c", SampleKind::kVariantA, false},    {"d", SampleKind::kVariantB, false},
     {"e", SampleKind::kBothVariants, true},
 };
 
@@ -99,7 +99,8 @@ TEST(Prepare, TheFoldersAndTheProgramsInThem) {
   // The protected programs elsewhere carry the virus too: a step that reached them would
   // find something to write.
   ASSERT_TRUE(testpe::WriteSampleFile(std::string(kOther) + "\\locked.exe", SampleKind::kVariantA));
-  ASSERT_TRUE(testpe::WriteSampleFile(std::string(kOther2) + "\\locked.exe", SampleKind::kVariantB));
+  ASSERT_TRUE(
+      testpe::WriteSampleFile(std::string(kOther2) + "\\locked.exe", SampleKind::kVariantB));
   ASSERT_TRUE(testfs::WriteAll(kVictim, kVictimBytes));
 }
 
@@ -142,7 +143,8 @@ TEST(BeforeRestart, TwoScansWhileTheProgramsAreInUseRecordEachOnce) {
   EXPECT_EQ((std::vector<std::string>{"locked.exe", "locked.exe.tmp"}), NamesIn("C:\\qcplant\\b"));
   EXPECT_EQ(std::vector<std::string>{"locked.exe"}, NamesIn("C:\\qcplant\\e"));
   EXPECT_EQ(-1, testfs::FirstDifference(kVictimBytes, Bytes(kVictim)));
-  EXPECT_EQ(-1, testfs::FirstDifference(Text("MZ the attacker"), Bytes("C:\\qcplant\\b\\locked.exe.tmp")));
+  EXPECT_EQ(-1, testfs::FirstDifference(Text("MZ the attacker"),
+                                        Bytes("C:\\qcplant\\b\\locked.exe.tmp")));
 }
 
 TEST(AfterRestart, OnlyTheProgramsOfTheFoldersScannedAreCleaned) {
@@ -154,7 +156,8 @@ TEST(AfterRestart, OnlyTheProgramsOfTheFoldersScannedAreCleaned) {
     // A folder that moved holds its program, untouched, under its new name.
     const std::string now =
         f.cleanedAtStartup ? Program(f) : std::string(kTree) + "\\" + f.name + ".away\\locked.exe";
-    EXPECT_EQ(-1, testfs::FirstDifference(f.cleanedAtStartup ? sample.repaired : sample.bytes, Bytes(now)))
+    EXPECT_EQ(-1, testfs::FirstDifference(f.cleanedAtStartup ? sample.repaired : sample.bytes,
+                                          Bytes(now)))
         << now;
     const std::string expected =
         Program(f) + ": " +

@@ -17,6 +17,14 @@ namespace {
 
 using scantree::Join;
 
+// The walk under test: by paths, or (WALK_PLATFORM 2, the Windows build's second program)
+// the NT family's through the folders it holds open. Both must hand on the same.
+#ifdef WALK_PLATFORM
+constexpr short kWalkPlatform = WALK_PLATFORM;
+#else
+constexpr short kWalkPlatform = 0;
+#endif
+
 // Records what the walk hands on; raises the stop flag after `stopAfter` files when set.
 class RecordingVisitor : public CWalkVisitor {
  public:
@@ -27,6 +35,9 @@ class RecordingVisitor : public CWalkVisitor {
   void OnPathTooLong(const char* path) override { events.push_back(std::string("long:") + path); }
   void OnLinkSkipped(const char* path) override { events.push_back(std::string("link:") + path); }
   void OnSwapped(const char* path) override { events.push_back(std::string("swapped:") + path); }
+  void OnFolderUnreadable(const char* path) override {
+    events.push_back(std::string("unlisted:") + path);
+  }
 
   std::vector<std::string> events;
   std::atomic<int>* stop = nullptr;
@@ -40,7 +51,7 @@ std::vector<std::string> Walk(const std::string& target, RecordingVisitor& visit
                               const std::atomic<int>& stop) {
   std::vector<char> buffer(target.begin(), target.end());
   buffer.push_back('\0');
-  WalkDirectory(buffer.data(), stop, visitor);
+  WalkDirectory(buffer.data(), stop, visitor, kWalkPlatform);
   return visitor.events;
 }
 
@@ -99,7 +110,7 @@ TEST_F(WalkTree, OneTrailingSeparatorIsRemovedAndOnlyOne) {
     buffer.push_back('\0');
     RecordingVisitor visitor;
     const std::atomic<int> stop{0};
-    WalkDirectory(buffer.data(), stop, visitor);
+    WalkDirectory(buffer.data(), stop, visitor, kWalkPlatform);
     EXPECT_EQ(std::string(buffer.data()), c.after) << c.target;
     // Every entry is the shortened target, one separator and the rest.
     std::vector<std::string> expected;
@@ -120,11 +131,14 @@ TEST_F(WalkTree, StopFlagEndsEveryLevelAtItsNextEntry) {
   }
 }
 
-TEST(Walk, EmptyAndMissingFoldersGiveNothing) {
+// An empty folder gives nothing; one that is not there (gone since it was chosen, or since
+// its parent was listed) cannot be listed, and says so.
+TEST(Walk, EmptyFoldersGiveNothingAndMissingOnesAreNamed) {
   testfs::TempDir dir;
   EXPECT_TRUE(Walk(dir.path()).empty());
-  EXPECT_TRUE(Walk(dir.File("missing")).empty());
-  EXPECT_TRUE(Walk(Join(dir.File("missing"), "deeper")).empty());
+  for (const std::string& missing : {dir.File("missing"), Join(dir.File("missing"), "deeper")}) {
+    EXPECT_EQ(Walk(missing), std::vector<std::string>{"unlisted:" + missing});
+  }
 }
 
 TEST(Walk, DotEntriesAreListedButNotFollowed) {
@@ -211,6 +225,50 @@ TEST(Walk, FolderOf256CharactersIsEntered) {
   if (folder.empty()) GTEST_SKIP() << "the system refused a folder path of 256 characters";
   ASSERT_TRUE(tree.File(Join(folder, "f")));  // 258 characters
   EXPECT_EQ(Walk(dir.path()), AsFileEvents({Join(folder, "f")}));
+}
+
+// A folder whose path leaves no room for the search pattern "\*.*" (257 to 259 characters)
+// is listed through its short form, where the system has one. Its file is handed on or named,
+// never passed over without a word. The walk through folders it holds open needs no pattern:
+// it hands the file on by its path as long as that fits, and by the short form otherwise.
+TEST(Walk, FoldersOf257To259CharactersAreListedThroughTheirShortForm) {
+  for (const size_t length : {257u, 258u, 259u}) {
+    testfs::TempDir dir;
+    scantree::Tree tree;
+    const std::string folder = tree.DirOfLength(dir.path(), length);
+    if (folder.empty()) GTEST_SKIP() << "the system refused a folder path of " << length;
+    const std::string file = Join(folder, "f");
+    ASSERT_TRUE(tree.File(file)) << length;
+    const std::string shortFolder = scantree::ShortPath(folder);
+    std::string expected;
+    if (kWalkPlatform == 2 && file.size() < kWalkPathSize) {
+      expected = "file:" + file;
+    } else if (!shortFolder.empty()) {
+      expected = "file:" + Join(shortFolder, "f");
+    } else {
+#ifdef _WIN32
+      expected = "unlisted:" + folder;
+#else
+      // The native search takes a pattern of any length.
+      expected = (file.size() < kWalkPathSize ? "file:" : "long:") + file;
+#endif
+    }
+    EXPECT_EQ(Walk(dir.path()), std::vector<std::string>{expected}) << length;
+  }
+}
+
+// The test run's fixture makes a folder that holds a file and a folder nobody but root may
+// list: the walk goes on past it and names it.
+TEST(Walk, AFolderThatCannotBeListedIsNamedAndTheWalkGoesOn) {
+  const std::string closed = Join(QC_LINK_TREE, "closed");
+  const std::string shut = Join(closed, "shut");
+  if (GetFileAttributesA(Join(closed, "open.exe").c_str()) == INVALID_FILE_ATTRIBUTES)
+    GTEST_SKIP() << "no folder " << closed << ": the test run's fixture makes it";
+  if (!scantree::ListEntries(shut).empty()) GTEST_SKIP() << "this user may list any folder";
+  std::vector<std::string> events = Walk(closed);
+  std::sort(events.begin(), events.end());
+  EXPECT_EQ(events,
+            (std::vector<std::string>{"file:" + Join(closed, "open.exe"), "unlisted:" + shut}));
 }
 
 // The test run's fixture makes a tree whose links lead back into it (to a parent, to the

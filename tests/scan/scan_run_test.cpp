@@ -24,6 +24,7 @@ const std::string kRowA = "infected Win32.Quelder.A@mm";
 const std::string kRowB = "infected Win32.Quelder.B@mm";
 
 // Verdicts by path; a file not named (the repaired copy of a locked file) gets `g_copyVerdict`.
+// A variant an engine has cleaned is gone from the file: that engine finds nothing there next.
 struct Verdicts {
   ScanVerdict a = VERDICT_NOT_INFECTED;
   ScanVerdict b = VERDICT_NOT_INFECTED;
@@ -36,7 +37,10 @@ ScanVerdict Answer(char engine, const char* path) {
   g_engineCalls.push_back(std::string(1, engine) + ":" + path);
   const auto it = g_verdicts.find(path);
   if (it == g_verdicts.end()) return g_copyVerdict;
-  return engine == 'A' ? it->second.a : it->second.b;
+  ScanVerdict& verdict = engine == 'A' ? it->second.a : it->second.b;
+  const ScanVerdict answer = verdict;
+  if (answer == VERDICT_CLEANED) verdict = VERDICT_NOT_INFECTED;
+  return answer;
 }
 ScanVerdict CleanA(CEngineFile& file) { return Answer('A', file.Path()); }
 ScanVerdict CleanB(CEngineFile& file) { return Answer('B', file.Path()); }
@@ -144,48 +148,43 @@ TEST_F(ScanRun, ClosingMessageFollowsTheCountNotTheRows) {
   }
 }
 
-// One file, every pair of verdicts that leads somewhere different.
+// One file, every pair of verdicts that leads somewhere different. After a check that
+// repaired the file in place it is checked again, and each check adds its rows.
 TEST_F(ScanRun, VerdictPairsGiveTheirRowsAndCount) {
   const std::string S = "will be cleaned at startup";
   const std::string F = "unable to clean";
   const std::string R = "unable to read file";
+  const std::string C = "cleaned";
   // Columns: variant A's verdict, variant B's, what the copy's repair gives, whether the
-  // replacement is recorded, whether B examines the file, rows in order of adding, findings.
+  // replacement is recorded, how often B examines the file, rows in order of adding, findings.
   const struct {
     ScanVerdict a, b, copy;
-    bool recordOk, examinesB;
+    bool recordOk;
+    int callsB;
     std::vector<std::string> rows;
     int count;
   } cases[] = {
-      {VERDICT_NOT_INFECTED, VERDICT_NOT_INFECTED, VERDICT_CLEANED, true, true, {}, 0},
-      {VERDICT_CLEANED, VERDICT_CLEANED, VERDICT_CLEANED, true, false, {"cleaned", kRowA}, 1},
-      {VERDICT_CLEAN_FAILED, VERDICT_CLEANED, VERDICT_CLEANED, true, false, {F, kRowA}, 1},
-      {VERDICT_NOT_INFECTED, VERDICT_CLEANED, VERDICT_CLEANED, true, true, {"cleaned", kRowB}, 1},
-      {VERDICT_NOT_INFECTED, VERDICT_CLEAN_FAILED, VERDICT_CLEANED, true, true, {F, kRowB}, 1},
-      {VERDICT_UNREADABLE, VERDICT_UNREADABLE, VERDICT_CLEANED, true, true, {R, R}, 0},
-      {VERDICT_UNREADABLE, VERDICT_CLEANED, VERDICT_CLEANED, true, true, {R, "cleaned", kRowB}, 1},
-      {VERDICT_LOCKED, VERDICT_NOT_INFECTED, VERDICT_CLEANED, true, true, {S, kRowA}, 1},
-      {VERDICT_LOCKED,
-       VERDICT_CLEANED,
-       VERDICT_CLEANED,
-       true,
-       true,
-       {S, kRowA, "cleaned", kRowB},
-       2},
-      {VERDICT_NOT_INFECTED, VERDICT_LOCKED, VERDICT_CLEANED, true, true, {S, kRowB}, 1},
-      {VERDICT_LOCKED, VERDICT_LOCKED, VERDICT_CLEANED, true, true, {S, kRowA, S, kRowB}, 2},
+      {VERDICT_NOT_INFECTED, VERDICT_NOT_INFECTED, VERDICT_CLEANED, true, 1, {}, 0},
+      // Both variants: A's repair ends the first check, the second repairs B, a third finds
+      // the file clean.
+      {VERDICT_CLEANED, VERDICT_CLEANED, VERDICT_CLEANED, true, 2, {C, kRowA, C, kRowB}, 2},
+      {VERDICT_CLEANED, VERDICT_NOT_INFECTED, VERDICT_CLEANED, true, 1, {C, kRowA}, 1},
+      {VERDICT_CLEANED, VERDICT_CLEAN_FAILED, VERDICT_CLEANED, true, 1, {C, kRowA, F, kRowB}, 2},
+      {VERDICT_CLEAN_FAILED, VERDICT_CLEANED, VERDICT_CLEANED, true, 0, {F, kRowA}, 1},
+      {VERDICT_NOT_INFECTED, VERDICT_CLEANED, VERDICT_CLEANED, true, 2, {C, kRowB}, 1},
+      {VERDICT_NOT_INFECTED, VERDICT_CLEAN_FAILED, VERDICT_CLEANED, true, 1, {F, kRowB}, 1},
+      {VERDICT_UNREADABLE, VERDICT_UNREADABLE, VERDICT_CLEANED, true, 1, {R, R}, 0},
+      {VERDICT_UNREADABLE, VERDICT_CLEANED, VERDICT_CLEANED, true, 2, {R, C, kRowB, R}, 1},
+      {VERDICT_LOCKED, VERDICT_NOT_INFECTED, VERDICT_CLEANED, true, 1, {S, kRowA}, 1},
+      {VERDICT_LOCKED, VERDICT_CLEANED, VERDICT_CLEANED, true, 1, {S, kRowA, C, kRowB}, 2},
+      {VERDICT_NOT_INFECTED, VERDICT_LOCKED, VERDICT_CLEANED, true, 1, {S, kRowB}, 1},
+      {VERDICT_LOCKED, VERDICT_LOCKED, VERDICT_CLEANED, true, 1, {S, kRowA, S, kRowB}, 2},
       // A locked file counts whatever its cleaning achieves.
-      {VERDICT_LOCKED, VERDICT_NOT_INFECTED, VERDICT_CLEAN_FAILED, true, true, {F, kRowA}, 1},
-      {VERDICT_LOCKED, VERDICT_NOT_INFECTED, VERDICT_CLEANED, false, true, {F, kRowA}, 1},
-      {VERDICT_LOCKED, VERDICT_LOCKED, VERDICT_CLEANED, false, true, {F, kRowA, F, kRowB}, 2},
+      {VERDICT_LOCKED, VERDICT_NOT_INFECTED, VERDICT_CLEAN_FAILED, true, 1, {F, kRowA}, 1},
+      {VERDICT_LOCKED, VERDICT_NOT_INFECTED, VERDICT_CLEANED, false, 1, {F, kRowA}, 1},
+      {VERDICT_LOCKED, VERDICT_LOCKED, VERDICT_CLEANED, false, 1, {F, kRowA, F, kRowB}, 2},
       // A value no engine gives is "not infected", and variant B still examines the file.
-      {static_cast<ScanVerdict>(3),
-       VERDICT_CLEANED,
-       VERDICT_CLEANED,
-       true,
-       true,
-       {"cleaned", kRowB},
-       1},
+      {static_cast<ScanVerdict>(3), VERDICT_CLEANED, VERDICT_CLEANED, true, 2, {C, kRowB}, 1},
   };
   for (const auto& c : cases) {
     const std::string name = std::string(VerdictName(c.a)) + "/" + VerdictName(c.b) + " copy " +
@@ -210,7 +209,7 @@ TEST_F(ScanRun, VerdictPairsGiveTheirRowsAndCount) {
     EXPECT_EQ(view_.Findings(), c.count) << name;
     int callsB = 0;
     for (const std::string& call : g_engineCalls) callsB += call == "B:" + path ? 1 : 0;
-    EXPECT_EQ(callsB, c.examinesB ? 1 : 0) << name;
+    EXPECT_EQ(callsB, c.callsB) << name;
     // Two locked variants share one copy and one record.
     const bool deferred = c.a == VERDICT_LOCKED || c.b == VERDICT_LOCKED;
     const size_t records = deferred && c.copy == VERDICT_CLEANED ? 1u : 0u;
@@ -218,6 +217,32 @@ TEST_F(ScanRun, VerdictPairsGiveTheirRowsAndCount) {
     // A copy is left only beside a replacement that was recorded.
     EXPECT_EQ(testfs::Exists(path + ".tmp"), records == 1 && c.recordOk) << name;
   }
+}
+
+// A file that is "repaired" at every check (a hostile one, or a failing disk): checked at
+// most kMostRepairRounds times with the repairing engines, then once by a look, whose
+// finding stays in the file.
+ScanVerdict AlwaysCleaned(CEngineFile&) { return VERDICT_CLEANED; }
+ScanVerdict LookFindsIt(CEngineFile&) { return VERDICT_CLEAN_FAILED; }
+ScanVerdict LookFindsNothing(CEngineFile&) { return VERDICT_NOT_INFECTED; }
+
+TEST_F(ScanRun, RepairsAreBoundedAndWhatALookStillFindsIsUnableToClean) {
+  const std::string path = Planted("again.exe", VERDICT_NOT_INFECTED, VERDICT_NOT_INFECTED);
+  std::vector<char> buffer(dir_.path().begin(), dir_.path().end());
+  buffer.push_back('\0');
+  ScanServices services = {{AlwaysCleaned, CleanB}, nullptr, nullptr};
+  services.looking = {LookFindsIt, LookFindsNothing};
+  CScanRun run(view_, stop_, services);
+  run.Run(buffer.data(), PLATFORM_NT);
+  std::vector<Row> expected;
+  for (int round = 0; round < kMostRepairRounds; ++round) {
+    expected.push_back({path, "cleaned"});
+    expected.push_back({path, kRowA});
+  }
+  expected.push_back({path, "unable to clean"});
+  expected.push_back({path, kRowA});
+  EXPECT_EQ(view_.rows, expected);
+  EXPECT_EQ(view_.Findings(), kMostRepairRounds + 1);
 }
 
 TEST_F(ScanRun, RowsOfALaterFileStandAbove) {
@@ -258,6 +283,7 @@ TEST_F(ScanRun, StopFlagEndsTheWalkAndSkipsTheClosingSteps) {
   ASSERT_EQ(files.size(), 4u);
 
   for (int n = 1; n <= 4; ++n) {
+    for (const std::string& f : files) g_verdicts[f] = {VERDICT_NOT_INFECTED, VERDICT_CLEANED};
     view_ = FakeScanView();
     stop_.store(0);
     view_.stop = &stop_;
@@ -324,8 +350,19 @@ TEST_F(ScanRun, TooLongPathGoesThroughTheShortFolderOrGivesARow) {
     EXPECT_EQ(view_.messages, std::vector<std::string>{kClosingNotFound});
   } else {
     ASSERT_LT(through.size(), kWalkPathSize);
-    EXPECT_EQ(view_.rows, (std::vector<Row>{{through, "cleaned"}, {through, kRowA}}));
+    EXPECT_EQ(view_.rows,
+              (std::vector<Row>{
+                  {through, "cleaned"}, {through, kRowA}, {through, "cleaned"}, {through, kRowB}}));
   }
+}
+
+// A folder that cannot be listed (here, one gone before the run) gets a row, and its files
+// are no finding.
+TEST_F(ScanRun, AFolderThatCannotBeListedGetsARow) {
+  const std::string gone = Join(dir_.path(), "gone");
+  Run(gone);
+  EXPECT_EQ(view_.rows, (std::vector<Row>{{gone, "unable to read file"}}));
+  EXPECT_EQ(view_.messages, std::vector<std::string>{kClosingNotFound});
 }
 
 }  // namespace

@@ -113,37 +113,33 @@ TEST_F(ToolAsUser, PicksAFolderInTheBrowserScansAndRepairsItsFiles) {
     ASSERT_TRUE(user.Answer(box, IDOK));
   }
 
-  // Columns: file, its rows from the top (each finding's variant row above its outcome).
-  // Variant A's repair ends a file's check, so the file with both keeps variant B for now.
+  // Columns: file, its rows from the top (each finding's variant row above its outcome). The
+  // file with both is checked again after variant A's repair, which repairs variant B.
   const std::vector<Row> rows = user.Rows();
   std::map<std::string, std::vector<std::string>> expected = {
       {Lower(dir.File("variant-a.exe")), {kInfectedA, "cleaned"}},
       {Lower(dir.File("variant-b.exe")), {kInfectedB, "cleaned"}},
-      {Lower(dir.File("both-variants.exe")), {kInfectedA, "cleaned"}},
+      {Lower(dir.File("both-variants.exe")), {kInfectedB, "cleaned", kInfectedA, "cleaned"}},
       {Lower(held), {"unable to read file", "unable to read file"}},
   };
   EXPECT_EQ(expected, RowsByFile(rows)) << Describe(rows);
   for (const auto& p : planted) {
-    EXPECT_TRUE(Holds(p.path, p.sample.afterOneCheck))
-        << p.path << " is not as one check leaves it";
+    EXPECT_TRUE(Holds(p.path, p.sample.repaired)) << p.path << " is not repaired";
   }
   EXPECT_TRUE(Holds(held, heldSample.bytes)) << "the held file was changed";
 
-  // A second run, nothing held: variant B of the file with both, and the file held before.
-  // Its rows go on top of the first run's, which stay as they were.
+  // A second run, nothing held: the file held before. Its rows go on top of the first run's,
+  // which stay as they were.
   ASSERT_TRUE(user.Press(IDOK));
   HWND box = user.WaitForInformationBox(180000);
   ASSERT_NE(nullptr, box);
   EXPECT_EQ(kRestartNeeded, ToolUser::BoxText(box));
   ASSERT_TRUE(user.Answer(box, IDOK));
   const std::vector<Row> all = user.Rows();
-  ASSERT_EQ(rows.size() + 4, all.size()) << Describe(all);
-  const std::vector<Row> second(all.begin(), all.begin() + 4);
-  EXPECT_EQ(Describe(rows), Describe(std::vector<Row>(all.begin() + 4, all.end())));
-  expected = {
-      {Lower(dir.File("both-variants.exe")), {kInfectedB, "cleaned"}},
-      {Lower(held), {kInfectedA, "cleaned"}},
-  };
+  ASSERT_EQ(rows.size() + 2, all.size()) << Describe(all);
+  const std::vector<Row> second(all.begin(), all.begin() + 2);
+  EXPECT_EQ(Describe(rows), Describe(std::vector<Row>(all.begin() + 2, all.end())));
+  expected = {{Lower(held), {kInfectedA, "cleaned"}}};
   EXPECT_EQ(expected, RowsByFile(second)) << Describe(all);
   for (const auto& p : planted) {
     EXPECT_TRUE(Holds(p.path, p.sample.repaired)) << p.path << " is not repaired";
@@ -254,19 +250,19 @@ TEST_P(ToolAsUserOnFamily, ExitDuringARunOnALargeTreeEndsPromptlyWithNoFileCutSh
     const testpe::SampleFile& s = samples[f.second];
     std::vector<uint8_t> now;
     ASSERT_TRUE(testfs::ReadAll(f.first, &now)) << f.first;
-    if (s.bytes == s.afterOneCheck) {
+    if (s.bytes == s.repaired) {
       EXPECT_EQ(s.bytes, now) << f.first << ": a file with nothing to repair was changed";
       continue;
     }
-    if (now == s.afterOneCheck) {
+    if (now == s.repaired) {
       ++repaired;
     } else if (now == s.bytes) {
       ++untouched;
     } else {
       ADD_FAILURE() << f.first << " (" << testpe::SampleKindName(f.second)
-                    << ") was left neither as it was nor as one check leaves it; first "
-                       "difference from that at byte "
-                    << testfs::FirstDifference(now, s.afterOneCheck);
+                    << ") was left neither as it was nor repaired; first difference from "
+                       "the repaired file at byte "
+                    << testfs::FirstDifference(now, s.repaired);
     }
   }
   EXPECT_GT(repaired, 0);

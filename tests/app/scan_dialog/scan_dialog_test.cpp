@@ -74,7 +74,7 @@ std::vector<ScanCase> Cases() {
         {"data.dll", SampleKind::kNotAnImage}}},
       {"variant A", {{"a.exe", SampleKind::kVariantA}, {"clean.exe", SampleKind::kCleanImage}}},
       {"variant B", {{"b.exe", SampleKind::kVariantB}, {"clean.exe", SampleKind::kCleanImage}}},
-      {"both variants in one file: only A is repaired", {{"both.exe", SampleKind::kBothVariants}}},
+      {"both variants in one file: both repaired", {{"both.exe", SampleKind::kBothVariants}}},
       {"unreadable: one row per engine, no finding",
        {{"held.exe", SampleKind::kVariantA, Hold::kNoSharing}}},
       {"locked: repaired on trial copies, recorded for the next start",
@@ -205,7 +205,7 @@ TEST(ScanDialog, ScansPlantedTrees) {
       const bool infected =
           f.plan.kind != SampleKind::kCleanImage && f.plan.kind != SampleKind::kNotAnImage;
       if (f.plan.hold == Hold::kNone) {
-        EXPECT_EQ(-1, testfs::FirstDifference(f.sample.afterOneCheck, now)) << "repaired in place";
+        EXPECT_EQ(-1, testfs::FirstDifference(f.sample.repaired, now)) << "repaired in place";
       } else {
         EXPECT_EQ(-1, testfs::FirstDifference(f.sample.bytes, now))
             << "a held file is never changed";

@@ -190,9 +190,10 @@ inline std::vector<std::string> StatusesAdded(const FileSpec& plan) {
     case Hold::kNone:
       break;
   }
-  if (a) return {kCleaned, kInfectedA};  // a repair of A ends the check
-  if (b) return {kCleaned, kInfectedB};
-  return {};
+  // A repair of A ends a check; the check that follows it repairs B.
+  if (a) added.insert(added.end(), {kCleaned, kInfectedA});
+  if (b) added.insert(added.end(), {kCleaned, kInfectedB});
+  return added;
 }
 
 // What the dialog's thread was asked to do to the status line and the two run buttons, in
