@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "platform/system_function.h"
+
 namespace {
 
 using GetSystemWindowsDirectoryAFn = UINT(WINAPI*)(LPSTR buffer, UINT size);
@@ -10,11 +12,9 @@ using GetSystemWindowsDirectoryAFn = UINT(WINAPI*)(LPSTR buffer, UINT size);
 // folder of their own, which is not the one the next start looks in.
 std::string WindowsFolder() {
   char folder[MAX_PATH];
-  HMODULE kernel32 = GetModuleHandleA("kernel32.dll");
-  const auto systemWindows =
-      kernel32 == nullptr ? nullptr
-                          : reinterpret_cast<GetSystemWindowsDirectoryAFn>(reinterpret_cast<void*>(
-                                GetProcAddress(kernel32, "GetSystemWindowsDirectoryA")));
+  GetSystemWindowsDirectoryAFn systemWindows = nullptr;
+  FindSystemFunction(GetModuleHandleA("kernel32.dll"), "GetSystemWindowsDirectoryA",
+                     &systemWindows);
   const UINT length = systemWindows != nullptr ? systemWindows(folder, sizeof folder)
                                                : GetWindowsDirectoryA(folder, sizeof folder);
   if (length == 0 || length >= sizeof folder) return "";

@@ -2,9 +2,11 @@
 
 #include <windows.h>
 
+#include "platform/system_function.h"
 #include "scan/startup_files.h"
 
 const char kStartupServiceName[] = "QuelderCleanStartup";
+const char kStartupServiceKey[] = "SYSTEM\\CurrentControlSet\\Services\\QuelderCleanStartup";
 
 namespace {
 
@@ -27,25 +29,20 @@ struct ServiceCalls {
   BOOL(WINAPI* setStatus)(SERVICE_STATUS_HANDLE handle, LPSERVICE_STATUS status);
 };
 
-template <typename F>
-bool Look(HMODULE library, const char* name, F* function) {
-  *function = reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(library, name)));
-  return *function != nullptr;
-}
-
 const ServiceCalls* Calls() {
   static bool found = false;
   static const ServiceCalls calls = [] {
     ServiceCalls c = {};
     HMODULE advapi = LoadLibraryA("advapi32.dll");
-    found = advapi != nullptr && Look(advapi, "OpenSCManagerA", &c.openManager) &&
-            Look(advapi, "CreateServiceA", &c.create) && Look(advapi, "OpenServiceA", &c.open) &&
-            Look(advapi, "ChangeServiceConfigA", &c.change) &&
-            Look(advapi, "DeleteService", &c.remove) &&
-            Look(advapi, "CloseServiceHandle", &c.close) &&
-            Look(advapi, "StartServiceCtrlDispatcherA", &c.dispatch) &&
-            Look(advapi, "RegisterServiceCtrlHandlerA", &c.registerHandler) &&
-            Look(advapi, "SetServiceStatus", &c.setStatus);
+    found = FindSystemFunction(advapi, "OpenSCManagerA", &c.openManager) &&
+            FindSystemFunction(advapi, "CreateServiceA", &c.create) &&
+            FindSystemFunction(advapi, "OpenServiceA", &c.open) &&
+            FindSystemFunction(advapi, "ChangeServiceConfigA", &c.change) &&
+            FindSystemFunction(advapi, "DeleteService", &c.remove) &&
+            FindSystemFunction(advapi, "CloseServiceHandle", &c.close) &&
+            FindSystemFunction(advapi, "StartServiceCtrlDispatcherA", &c.dispatch) &&
+            FindSystemFunction(advapi, "RegisterServiceCtrlHandlerA", &c.registerHandler) &&
+            FindSystemFunction(advapi, "SetServiceStatus", &c.setStatus);
     return c;
   }();
   return found ? &calls : nullptr;
@@ -80,9 +77,8 @@ bool CopyProgram(const std::string& program, const std::string& copy) {
 
 bool FlushServiceSettings() {
   HKEY key = nullptr;
-  const std::string name =
-      std::string("SYSTEM\\CurrentControlSet\\Services\\") + kStartupServiceName;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, name.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kStartupServiceKey, 0, KEY_QUERY_VALUE, &key) !=
+      ERROR_SUCCESS)
     return false;
   const bool flushed = RegFlushKey(key) == ERROR_SUCCESS;
   RegCloseKey(key);

@@ -6,8 +6,9 @@
 
 #include <string>
 
-// The service's name (its key under the services of the system).
+// The service's name, and its key below HKEY_LOCAL_MACHINE.
 extern const char kStartupServiceName[];
+extern const char kStartupServiceKey[];
 
 // Copies `program` (the running tool, which takes kStartupStepArgument) into the tool's folder
 // and sets the service to run it at every start; its settings are then on the disk. False

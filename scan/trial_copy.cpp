@@ -3,27 +3,10 @@
 #include <windows.h>
 
 #include <new>
-#include <vector>
 
+#include "platform/copy_bytes.h"
 #include "platform/file_stream.h"
 #include "scan/startup_files.h"
-
-namespace {
-
-bool CopyBytes(HANDLE source, HANDLE target) {
-  if (SetFilePointer(source, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER) return false;
-  std::vector<char> buffer(64 * 1024);
-  for (;;) {
-    DWORD got = 0;
-    if (!ReadFile(source, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr))
-      return false;
-    if (got == 0) return true;
-    DWORD put = 0;
-    if (!WriteFile(target, buffer.data(), got, &put, nullptr) || put != got) return false;
-  }
-}
-
-}  // namespace
 
 std::unique_ptr<CTrialCopy> CTrialCopy::Make(CEngineFile& file) {
   const std::string folder = StartupFolder();

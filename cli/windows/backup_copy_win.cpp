@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include <vector>
+#include "platform/copy_bytes.h"
 
 namespace {
 
@@ -18,17 +18,7 @@ bool MakeFoldersFor(const std::string& path, size_t from) {
 
 // Every byte of `source` from its start into `target`, then the target's data to the disk.
 bool CopyAndFlush(HANDLE source, HANDLE target) {
-  if (SetFilePointer(source, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER) return false;
-  std::vector<char> buffer(64 * 1024);
-  for (;;) {
-    DWORD got = 0;
-    if (!ReadFile(source, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr))
-      return false;
-    if (got == 0) break;
-    DWORD put = 0;
-    if (!WriteFile(target, buffer.data(), got, &put, nullptr) || put != got) return false;
-  }
-  return FlushFileBuffers(target) != FALSE;
+  return CopyBytes(source, target) && FlushFileBuffers(target) != FALSE;
 }
 
 }  // namespace

@@ -1,22 +1,18 @@
 #include "platform/nt/nt_calls.h"
 
-namespace {
+#include "platform/system_function.h"
 
-template <typename F>
-bool Look(HMODULE ntdll, const char* name, F* function) {
-  *function = reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(ntdll, name)));
-  return *function != nullptr;
-}
+namespace {
 
 NtCalls FindCalls(bool* found) {
   NtCalls calls = {};
   HMODULE ntdll = GetModuleHandleA("ntdll.dll");
-  *found = ntdll != nullptr && Look(ntdll, "NtCreateFile", &calls.createFile) &&
-           Look(ntdll, "NtQueryDirectoryFile", &calls.queryDirectoryFile) &&
-           Look(ntdll, "NtQueryInformationFile", &calls.queryInformationFile) &&
-           Look(ntdll, "NtSetInformationFile", &calls.setInformationFile) &&
-           Look(ntdll, "RtlNtStatusToDosError", &calls.statusToError) &&
-           Look(ntdll, "RtlEqualUnicodeString", &calls.equalText);
+  *found = FindSystemFunction(ntdll, "NtCreateFile", &calls.createFile) &&
+           FindSystemFunction(ntdll, "NtQueryDirectoryFile", &calls.queryDirectoryFile) &&
+           FindSystemFunction(ntdll, "NtQueryInformationFile", &calls.queryInformationFile) &&
+           FindSystemFunction(ntdll, "NtSetInformationFile", &calls.setInformationFile) &&
+           FindSystemFunction(ntdll, "RtlNtStatusToDosError", &calls.statusToError) &&
+           FindSystemFunction(ntdll, "RtlEqualUnicodeString", &calls.equalText);
   return calls;
 }
 

@@ -10,17 +10,13 @@ top=$(cd "$here/../.." && pwd)
 prefix=$1
 program=$2
 
-if [ "$(id -u)" -ne 0 ] || ! id qcwine >/dev/null 2>&1; then
-  echo "planted_restart: skipped: it needs root, to make the other account, and the user qcwine"
-  exit 77
-fi
-user=qcplant$(printf '%s' "$prefix" | md5sum | cut -c1-8)
-useradd --system --no-create-home --shell /usr/sbin/nologin "$user" 2>/dev/null || id "$user" >/dev/null || exit 1
-trap 'userdel "$user" 2>/dev/null || true' EXIT
+source "$here/other_account.sh"
+make_other_account qcplant "$prefix"
+trap remove_other_account EXIT
 # What an earlier run left, removed from this side: the folders hold links, which a removal
 # from inside Wine would follow.
 rm -rf "$prefix/drive_c/qcplant" "$prefix/drive_c/qcplant-"*
-QC_PLANT_USER=$user QC_RESTART_HOOK="$here/planted_hook.sh" \
+QC_PLANT_USER=$other_account QC_RESTART_HOOK="$here/planted_hook.sh" \
   bash "$top/tests/app/deferred_restart/run_restart.sh" "$prefix" "$program"
 status=$?
 rm -rf "$prefix/drive_c/qcplant" "$prefix/drive_c/qcplant-"*

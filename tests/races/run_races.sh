@@ -17,12 +17,15 @@ work=$4
 runs=$5
 source=$6
 
-if [ "$(id -u)" -ne 0 ] || ! id qcwine >/dev/null 2>&1; then
-  echo "run_races: skipped: it needs root, to make the other account, and the user qcwine"
-  exit 77
-fi
-# One name for each build folder, so that runs in other folders do not meet.
-user=qcrace$(printf '%s' "$work" | md5sum | cut -c1-8)
+source "$(dirname "$0")/other_account.sh"
+make_other_account qcrace "$work"
+racer=
+cleanup() {
+  touch "$work/control/stop" 2>/dev/null
+  [ -n "$racer" ] && wait "$racer"
+  remove_other_account
+}
+trap cleanup EXIT
 compiler=$(command -v cc || command -v clang) || { echo "run_races: no C compiler"; exit 1; }
 
 rm -rf "$work"
@@ -32,17 +35,8 @@ chmod 0777 "$work/tree" "$work/control"
 chmod 0755 "$work" "$work/outside"
 "$compiler" -O2 -o "$work/racer" "$source" || exit 1
 chmod 0755 "$work/racer"
-useradd --system --no-create-home --shell /usr/sbin/nologin "$user" 2>/dev/null || id "$user" >/dev/null || exit 1
 
-racer=
-cleanup() {
-  touch "$work/control/stop"
-  [ -n "$racer" ] && wait "$racer"
-  userdel "$user" 2>/dev/null || true
-}
-trap cleanup EXIT
-
-runuser -u "$user" -- "$work/racer" "$work/control" "$work/tree" "$work/outside" &
+runuser -u "$other_account" -- "$work/racer" "$work/control" "$work/tree" "$work/outside" &
 racer=$!
 
 wine_path() { echo "Z:$1" | tr / '\\'; }

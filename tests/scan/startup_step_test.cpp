@@ -64,9 +64,8 @@ bool HasLine(const std::string& line) {
 
 std::string ServiceCommand() {
   HKEY key = nullptr;
-  const std::string name =
-      std::string("SYSTEM\\CurrentControlSet\\Services\\") + kStartupServiceName;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, name.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kStartupServiceKey, 0, KEY_QUERY_VALUE, &key) !=
+      ERROR_SUCCESS)
     return "";
   char value[1024] = "";
   DWORD size = sizeof value - 1;

@@ -45,9 +45,8 @@ std::vector<StartupRecord> StartupRecordsOf(const std::string& path) {
 
 bool StartupServiceInstalled() {
   HKEY key = nullptr;
-  const std::string name =
-      std::string("SYSTEM\\CurrentControlSet\\Services\\") + kStartupServiceName;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, name.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kStartupServiceKey, 0, KEY_QUERY_VALUE, &key) !=
+      ERROR_SUCCESS)
     return false;
   char start[4];
   DWORD size = sizeof start, type = 0;
