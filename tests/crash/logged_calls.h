@@ -17,9 +17,10 @@ class CLogging {
   CFileOperationLog log;
 };
 
-// A family's recorder as it stands in the tool: the replacement recorded, then the records
-// flushed (the registry on the NT family, wininit.ini itself on 95/98/Me). A refused flush
-// fails the record on both.
+// The recorder that names a copy beside the file, as it stands in the tool (the 95/98/Me
+// family's): the copy made, then the replacement recorded and the records flushed. A refused
+// flush fails the record. The NT family's record names the file itself, which the next start
+// repairs in place: its crash states are those of the repair in place.
 class CModelRecord : public CReplacementRecord {
  public:
   std::unique_ptr<CRepairCopy> NewCopy(CEngineFile& file) override;
