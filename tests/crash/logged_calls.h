@@ -1,5 +1,5 @@
 // What the crash-state check logs besides the system calls that note themselves
-// (platform/native/noted_calls.h): a model of each family's recorder of replacements.
+// (platform/native/noted_calls.h): a model of the recorder of replacements that names a copy.
 #pragma once
 
 #include "platform/native/file_operation_log.h"
