@@ -7,8 +7,8 @@
 // True when `library` exports `name`; *function is then that export.
 template <typename F>
 bool FindSystemFunction(HMODULE library, const char* name, F* function) {
-  *function = library == nullptr ? nullptr
-                                 : reinterpret_cast<F>(
-                                       reinterpret_cast<void*>(GetProcAddress(library, name)));
+  *function = library == nullptr
+                  ? nullptr
+                  : reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(library, name)));
   return *function != nullptr;
 }

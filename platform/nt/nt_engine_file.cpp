@@ -61,7 +61,8 @@ HANDLE CNtEngineFile::OpenChecked(ACCESS_MASK access, ULONG share, bool checkNam
   }
   CNtHandle handle(opened);
   HandleFacts facts;
-  bool same = QueryFacts(opened, &facts);
+  const uint64_t volume = m_folder.identity().volume;
+  bool same = QueryFacts(opened, volume, &facts);
   if (same && (facts.attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
     // A link is refused; a file whose data is kept elsewhere until it is read is opened again
     // without the flag, so that whatever keeps it serves it, and must stay the same file.
@@ -74,14 +75,13 @@ HANDLE CNtEngineFile::OpenChecked(ACCESS_MASK access, ULONG share, bool checkNam
       if (same) {
         handle.Reset(again);
         HandleFacts facts2;
-        same = QueryFacts(again, &facts2) && facts2.identity == facts.identity;
+        same = QueryFacts(again, volume, &facts2) && facts2.identity == facts.identity;
       }
     }
   }
   if (same) {
-    // A file lies on its folder's volume; the first open must reach what the listing named,
-    // and every later one what the first reached.
-    if (facts.identity.volume != m_folder.identity().volume) same = false;
+    // The first open must reach what the listing named, and every later one what the first
+    // reached (a file lies on its folder's volume, which its identity takes).
     if (m_pinned && facts.identity != m_identity) same = false;
     if (!m_pinned && m_hasListedIndex && facts.identity.index != m_listedIndex) same = false;
   }
@@ -120,7 +120,7 @@ void CNtEngineFile::ClearReadOnlyAndHidden() {
     handle.Reset(OpenChecked(FILE_READ_ATTRIBUTES, kShareAll, true));
   if (!handle.valid()) return;
   HandleFacts facts;
-  if (!QueryFacts(handle.get(), &facts)) return;
+  if (!QueryFacts(handle.get(), m_folder.identity().volume, &facts)) return;
   const DWORD cleared =
       facts.attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
   if (cleared != facts.attributes) SetAttributes(handle.get(), cleared);

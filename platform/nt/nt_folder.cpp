@@ -48,8 +48,9 @@ bool TakeEntries(const uint8_t* buffer, size_t used, bool withIndex,
     if (withIndex) {
       LARGE_INTEGER id;
       std::memcpy(&id, buffer + at + offsetof(FILE_ID_BOTH_DIR_INFORMATION, FileId), sizeof id);
-      entry.hasIndex = true;
+      // Some network volumes list every index as 0: none is known then.
       entry.index = static_cast<uint64_t>(id.QuadPart);
+      entry.hasIndex = entry.index != 0;
     }
     if (!each(entry)) return false;
     if (fixed.NextEntryOffset == 0) return true;
@@ -68,8 +69,9 @@ CNtFolder::Opened CNtFolder::OpenPath(const std::wstring& path,
     return kFailed;
   }
   CNtHandle held(handle);
+  uint64_t volume = 0;
   HandleFacts facts;
-  if (!QueryFacts(handle, &facts)) return kFailed;
+  if (!QueryVolume(handle, &volume) || !QueryFacts(handle, volume, &facts)) return kFailed;
   folder->reset(new (std::nothrow) CNtFolder(held.Release(), facts.identity));
   return *folder ? kOpened : kFailed;
 }
@@ -83,13 +85,10 @@ CNtFolder::Opened CNtFolder::OpenChild(const ListedEntry& entry,
   }
   CNtHandle held(handle);
   HandleFacts facts;
-  if (!QueryFacts(handle, &facts)) return kFailed;
+  if (!QueryFacts(handle, m_identity.volume, &facts)) return kFailed;
   if (StandsForAnotherPlace(facts.attributes, facts.reparseTag)) return kLink;
-  // A plain folder below this one is on its volume, and is the one the listing named.
-  if (facts.identity.volume != m_identity.volume ||
-      (entry.hasIndex && facts.identity.index != entry.index)) {
-    return kChanged;
-  }
+  // A plain folder below this one is the one the listing named.
+  if (entry.hasIndex && facts.identity.index != entry.index) return kChanged;
   if ((facts.attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
     // A folder whose files are kept elsewhere until they are opened: opened again without the
     // flag, so that whatever keeps them lists them, and it must still be the same folder.
@@ -100,7 +99,7 @@ CNtFolder::Opened CNtFolder::OpenChild(const ListedEntry& entry,
     }
     held.Reset(again);
     HandleFacts facts2;
-    if (!QueryFacts(again, &facts2)) return kFailed;
+    if (!QueryFacts(again, m_identity.volume, &facts2)) return kFailed;
     if (facts2.identity != facts.identity) return kChanged;
   }
   child->reset(new (std::nothrow) CNtFolder(held.Release(), facts.identity));

@@ -55,25 +55,40 @@ NTSTATUS CreateRelative(HANDLE root, const std::wstring& name, ACCESS_MASK acces
   return Create(root, name, access, share, FILE_CREATE, options, security, handle);
 }
 
-bool QueryFacts(HANDLE handle, HandleFacts* facts) {
+bool QueryFacts(HANDLE handle, uint64_t volume, HandleFacts* facts) {
+  const NtCalls* nt = TheNtCalls();
+  if (nt == nullptr) return false;
+  IO_STATUS_BLOCK status = {};
+  FILE_INTERNAL_INFORMATION internal = {};
+  if (nt->queryInformationFile(handle, &status, &internal, sizeof internal,
+                               FileInternalInformation) != kStatusSuccess) {
+    return false;
+  }
+  facts->identity.volume = volume;
+  facts->identity.index = static_cast<uint64_t>(internal.IndexNumber.QuadPart);
+  // The attributes and the reparse tag in one query; before Windows 2000, which has no reparse
+  // points, the class is unknown and the basic one gives the attributes.
+  FILE_ATTRIBUTE_TAG_INFORMATION tag = {};
+  if (nt->queryInformationFile(handle, &status, &tag, sizeof tag, FileAttributeTagInformation) ==
+      kStatusSuccess) {
+    facts->attributes = tag.FileAttributes;
+    facts->reparseTag = tag.ReparseTag;
+    return true;
+  }
+  FILE_BASIC_INFORMATION basic = {};
+  if (nt->queryInformationFile(handle, &status, &basic, sizeof basic, FileBasicInformation) !=
+      kStatusSuccess) {
+    return false;
+  }
+  facts->attributes = basic.FileAttributes;
+  facts->reparseTag = 0;
+  return true;
+}
+
+bool QueryVolume(HANDLE handle, uint64_t* volume) {
   BY_HANDLE_FILE_INFORMATION information;
   if (!GetFileInformationByHandle(handle, &information)) return false;
-  facts->identity.volume = information.dwVolumeSerialNumber;
-  facts->identity.index =
-      (static_cast<uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
-  facts->attributes = information.dwFileAttributes;
-  facts->reparseTag = 0;
-  if ((facts->attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-    const NtCalls* nt = TheNtCalls();
-    FILE_ATTRIBUTE_TAG_INFORMATION tag = {};
-    IO_STATUS_BLOCK status = {};
-    // Systems without the class (none has reparse points then) leave the tag unset, which
-    // counts as a link.
-    if (nt != nullptr && nt->queryInformationFile(handle, &status, &tag, sizeof tag,
-                                                  FileAttributeTagInformation) == kStatusSuccess) {
-      facts->reparseTag = tag.ReparseTag;
-    }
-  }
+  *volume = information.dwVolumeSerialNumber;
   return true;
 }
 

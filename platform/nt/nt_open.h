@@ -30,9 +30,14 @@ NTSTATUS OpenRelative(HANDLE root, const std::wstring& name, ACCESS_MASK access,
 NTSTATUS CreateRelative(HANDLE root, const std::wstring& name, ACCESS_MASK access, ULONG share,
                         ULONG options, PSECURITY_DESCRIPTOR security, HANDLE* handle);
 
-// The volume, file index, attributes and (for a reparse point) its tag. False when the
-// system cannot tell.
-bool QueryFacts(HANDLE handle, HandleFacts* facts);
+// The file index, attributes and (for a reparse point) its tag, with `volume` as the volume:
+// that of the folder it was opened in, for a file or a plain folder is on its folder's volume
+// (a volume mounted in a folder is a reparse point). False when the system cannot tell.
+bool QueryFacts(HANDLE handle, uint64_t volume, HandleFacts* facts);
+
+// The serial number of the volume behind the handle. Under Wine this costs as much as a few
+// opens (it reads the device), so it is asked once for the walk's root, not for each file.
+bool QueryVolume(HANDLE handle, uint64_t* volume);
 
 // Whether a reparse point stands for another place: a junction, a symbolic link, a volume
 // mounted in a folder (name surrogates), or a point whose tag the system left unset (Wine

@@ -8,9 +8,11 @@
 // scan went wrong.
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -186,7 +188,32 @@ std::vector<Finding> ConsoleRun(int* unreadable, int* skipped) {
   return findings;
 }
 
-// A "cleaned" finding must name a file of the tree that no longer carries its variant.
+// The name of a tree entry that the racer had put aside (".NAME.aside") or exchanged with its
+// link (".NAME.link") while the scan met it: the entry's own name, which it has again now.
+std::string OwnName(const std::string& name) {
+  for (const char* suffix : {".aside", ".link"}) {
+    const size_t length = std::strlen(suffix);
+    if (name.size() > length + 1 && name[0] == '.' &&
+        name.compare(name.size() - length, length, suffix) == 0)
+      return name.substr(1, name.size() - length - 1);
+  }
+  return name;
+}
+
+// The path below the tree with every component by its own name.
+std::string NowNamed(const std::string& path) {
+  std::string out = g_args.tree;
+  size_t at = g_args.tree.size() + 1;
+  while (at <= path.size()) {
+    const size_t end = std::min(path.find('\\', at), path.size());
+    out += "\\" + OwnName(path.substr(at, end - at));
+    at = end + 1;
+  }
+  return out;
+}
+
+// A "cleaned" finding must name a file of the tree that no longer carries its variant. It
+// may name it by a name the racer gave it for a moment: the file is looked at by its own.
 int WrongCleaned(const std::vector<Finding>& findings, int* cleaned) {
   int wrong = 0;
   for (const Finding& f : findings) {
@@ -197,7 +224,7 @@ int WrongCleaned(const std::vector<Finding>& findings, int* cleaned) {
         lstrcmpiA(f.path.substr(0, g_args.tree.size()).c_str(), g_args.tree.c_str()) == 0 &&
         f.path[g_args.tree.size()] == '\\';
     FileLook look;
-    const bool looked = inTree && LookAtFile(f.path.c_str(), true, &look);
+    const bool looked = inTree && LookAtFile(NowNamed(f.path).c_str(), true, &look);
     const bool stillThere = looked && (f.variant == VARIANT_A ? look.foundA : look.foundB);
     if (!inTree || !looked || stillThere) {
       ++wrong;
