@@ -2,7 +2,10 @@
 // and the emulated thread-local storage) makes its semaphores with CreateSemaphoreW. On
 // Windows 95/98/Me that is a stub that fails, so this program's import of it is served here,
 // by the ANSI function, which every Windows has. The run-time's semaphores have no name.
+// A 64-bit program imports CreateSemaphoreW itself: every 64-bit Windows has it.
 #include <windows.h>
+
+#ifndef _WIN64
 
 namespace {
 
@@ -25,3 +28,5 @@ extern decltype(&CreateUnnamedSemaphore)
     const g_pfnCreateSemaphoreW __asm__("__imp__CreateSemaphoreW@16");
 decltype(&CreateUnnamedSemaphore) const g_pfnCreateSemaphoreW = &CreateUnnamedSemaphore;
 }
+
+#endif

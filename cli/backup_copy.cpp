@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "cli/plain_path.h"
 #include "platform/native/noted_calls.h"
 
 namespace {
@@ -14,14 +15,9 @@ namespace {
 // The names of `relative`, folders first; false when one is "." or "..", which would lead
 // out of the place the copy belongs in.
 bool SplitNames(const std::string& relative, std::vector<std::string>* names) {
-  size_t start = 0;
-  while (start <= relative.size()) {
-    size_t end = relative.find('/', start);
-    if (end == std::string::npos) end = relative.size();
-    const std::string name = relative.substr(start, end - start);
+  *names = NamesOf(relative);
+  for (const std::string& name : *names) {
     if (name == "." || name == "..") return false;
-    if (!name.empty()) names->push_back(name);
-    start = end + 1;
   }
   return !names->empty();
 }
@@ -66,9 +62,16 @@ class CFoldersOnTheWay {
 };
 
 // The copy's file, new: nothing there is ever overwritten, and a link there is not followed.
-int CreateCopy(int folder, const std::string& name, const BackupCalls& calls) {
-  return calls.open(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                    0600);
+// A name taken gives the next free one (cli/backup_names.h); *name becomes the one made.
+int CreateCopy(int folder, std::string* name, const BackupCalls& calls) {
+  constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+  const std::string wanted = *name;
+  for (unsigned taken = 0; taken <= kMostTakenBackupNames; ++taken) {
+    *name = taken == 0 ? wanted : wanted + "." + std::to_string(taken);
+    const int fd = calls.open(folder, name->c_str(), kFlags, 0600);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
 }
 
 bool WriteAll(int fd, const char* data, size_t length, const BackupCalls& calls) {
@@ -111,8 +114,8 @@ bool BackupCopy(int source, int backupFolder, const std::string& relative,
   for (size_t i = 0; i + 1 < names.size(); ++i) {
     if (!folders.Enter(names[i])) return false;
   }
-  const std::string& name = names.back();
-  const int fd = CreateCopy(folders.last(), name, calls);
+  std::string name = names.back();
+  const int fd = CreateCopy(folders.last(), &name, calls);
   if (fd < 0) return false;
   const struct timespec times[2] = {st.st_atim, st.st_mtim};
   bool copied = CopyContent(source, fd, calls) && futimens(fd, times) == 0 &&

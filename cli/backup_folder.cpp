@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+#include "cli/plain_path.h"
+
 namespace {
 
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
@@ -38,15 +40,6 @@ class CFolderChain {
   std::vector<HeldFolder> m_folders;
 };
 
-std::string AbsolutePath(const std::string& path) {
-  if (!path.empty() && path[0] == '/') return path;
-  char* here = getcwd(nullptr, 0);
-  if (here == nullptr) return "";
-  const std::string absolute = std::string(here) + "/" + path;
-  std::free(here);
-  return absolute;
-}
-
 std::string Join(const std::string& folder, const std::string& name) {
   return folder == "/" ? "/" + name : folder + "/" + name;
 }
@@ -55,54 +48,6 @@ std::string ModeText(mode_t mode) {
   char text[16];
   std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
   return text;
-}
-
-// Opens `path` folder by folder into `chain`. ".." takes the chain back to the folder above,
-// which it holds already; "." and empty names stay where they are.
-bool OpenChain(const std::string& path, CFolderChain* chain, std::string* why) {
-  std::vector<HeldFolder>& folders = chain->folders();
-  const int root = open("/", kFolderFlags);
-  if (root < 0) {
-    *why = std::string("/ cannot be opened: ") + std::strerror(errno);
-    return false;
-  }
-  folders.push_back({root, "/", {}});
-  size_t start = 0;
-  while (start <= path.size()) {
-    size_t end = path.find('/', start);
-    if (end == std::string::npos) end = path.size();
-    const std::string name = path.substr(start, end - start);
-    start = end + 1;
-    if (name.empty() || name == ".") continue;
-    if (name == "..") {
-      if (folders.size() > 1) {
-        close(folders.back().fd);
-        folders.pop_back();
-      }
-      continue;
-    }
-    const std::string at = Join(folders.back().path, name);
-    const int fd = openat(folders.back().fd, name.c_str(), kFolderFlags);
-    if (fd < 0) {
-      // O_NOFOLLOW with O_DIRECTORY refuses a link with ELOOP (or ENOTDIR on some systems).
-      struct stat st;
-      const bool link = errno == ELOOP ||
-                        (fstatat(folders.back().fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-                         S_ISLNK(st.st_mode));
-      *why = link               ? at + " is a symbolic link"
-             : errno == ENOTDIR ? at + " is not a folder"
-                                : at + " cannot be opened: " + std::strerror(errno);
-      return false;
-    }
-    folders.push_back({fd, at, {}});
-  }
-  for (HeldFolder& folder : folders) {
-    if (fstat(folder.fd, &folder.st) != 0) {
-      *why = folder.path + " cannot be examined: " + std::strerror(errno);
-      return false;
-    }
-  }
-  return true;
 }
 
 // Why the chain may not hold the backups, or "" when it may: the last folder is the backup
@@ -133,6 +78,78 @@ std::string Refusal(const std::vector<HeldFolder>& folders, uid_t user) {
   return "";
 }
 
+// Opens `name` below the chain's last folder into the chain, without following a link.
+bool Enter(CFolderChain* chain, const std::string& name, std::string* why) {
+  std::vector<HeldFolder>& folders = chain->folders();
+  const std::string at = Join(folders.back().path, name);
+  const int fd = openat(folders.back().fd, name.c_str(), kFolderFlags);
+  if (fd < 0) {
+    const int error = errno;
+    // O_NOFOLLOW with O_DIRECTORY refuses a link with ELOOP (or ENOTDIR on some systems).
+    struct stat st;
+    const bool link = error == ELOOP ||
+                      (fstatat(folders.back().fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                       S_ISLNK(st.st_mode));
+    *why = link               ? at + " is a symbolic link"
+           : error == ENOTDIR ? at + " is not a folder"
+                              : at + " cannot be opened: " + std::strerror(error);
+    return false;
+  }
+  folders.push_back({fd, at, {}});
+  if (fstat(fd, &folders.back().st) != 0) {
+    *why = at + " cannot be examined: " + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+// Makes the missing folder `name` below the chain's last folder, the user's own and open to
+// nobody else, once the folders it would stand below are known to be fit to hold it: a
+// refused place gets no folder. Its name is on the disk before the first backup in it.
+bool Make(CFolderChain* chain, const std::string& name, uid_t user, std::string* why) {
+  std::vector<HeldFolder> would = chain->folders();
+  HeldFolder made = {-1, Join(would.back().path, name), {}};
+  made.st.st_uid = user;
+  made.st.st_mode = S_IFDIR | 0700;
+  would.push_back(made);
+  *why = Refusal(would, user);
+  if (!why->empty()) return false;
+  const int parent = chain->folders().back().fd;
+  if (mkdirat(parent, name.c_str(), 0700) != 0 && errno != EEXIST) {
+    *why = made.path + " cannot be made: " + std::strerror(errno);
+    return false;
+  }
+  if (fsync(parent) != 0) {
+    *why = made.path + " was made, but its name is not on the disk: " + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+// Opens the plain absolute `path` folder by folder into `chain`, making the missing ones (see
+// Make).
+bool OpenChain(const std::string& path, uid_t user, CFolderChain* chain, std::string* why) {
+  std::vector<HeldFolder>& folders = chain->folders();
+  const int root = open("/", kFolderFlags);
+  if (root < 0) {
+    *why = std::string("/ cannot be opened: ") + std::strerror(errno);
+    return false;
+  }
+  folders.push_back({root, "/", {}});
+  if (fstat(root, &folders.back().st) != 0) {
+    *why = std::string("/ cannot be examined: ") + std::strerror(errno);
+    return false;
+  }
+  for (const std::string& name : NamesOf(path)) {
+    struct stat st;
+    const bool missing =
+        fstatat(folders.back().fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT;
+    if (missing && !Make(chain, name, user, why)) return false;
+    if (!Enter(chain, name, why)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 CBackupFolder::~CBackupFolder() {
@@ -140,13 +157,14 @@ CBackupFolder::~CBackupFolder() {
 }
 
 bool CBackupFolder::Open(const std::string& path, uid_t user, std::string* why) {
-  const std::string absolute = AbsolutePath(path);
+  // ".." takes the chain back to the folder above, as the walk's paths do: lexically.
+  const std::string absolute = PlainAbsolutePath(path);
   if (absolute.empty()) {
     *why = "the working folder cannot be found: " + std::string(std::strerror(errno));
     return false;
   }
   CFolderChain chain;
-  if (!OpenChain(absolute, &chain, why)) return false;
+  if (!OpenChain(absolute, user, &chain, why)) return false;
   *why = Refusal(chain.folders(), user);
   if (!why->empty()) return false;
   m_identity = chain.folders().back().st;

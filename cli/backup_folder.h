@@ -16,7 +16,8 @@ class CBackupFolder {
   CBackupFolder& operator=(const CBackupFolder&) = delete;
 
   // Opens `path` from "/" down (a relative one from the working folder's own path), each
-  // folder by name from the one above it, without following a link, and checks each:
+  // folder by name from the one above it, without following a link, making the missing
+  // ones (the user's, mode 0700) where the folders above pass, and checks each:
   //  - none may be a link;
   //  - each belongs to root or to `user` (the scanner's user), and none can be written by
   //    its group or by others,

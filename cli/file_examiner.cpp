@@ -61,6 +61,17 @@ bool CannotBeAProgram(int fd, const struct stat& st) {
 
 }  // namespace
 
+OwnOutputs OwnOutputsOf(std::initializer_list<FILE*> streams) {
+  OwnOutputs outputs;
+  for (FILE* stream : streams) {
+    struct stat st;
+    if (stream != nullptr && fstat(fileno(stream), &st) == 0 && S_ISREG(st.st_mode)) {
+      outputs.emplace_back(st.st_dev, st.st_ino);
+    }
+  }
+  return outputs;
+}
+
 bool FdAliasAvailable() {
   struct stat st;
   return stat("/proc/thread-self/fd", &st) == 0 && S_ISDIR(st.st_mode);
@@ -78,6 +89,12 @@ FileOutcome ExamineFile(const WalkFile& file, const ExamineSettings& settings,
   if (!S_ISREG(st.st_mode)) {
     outcome.kind = FileOutcome::kNotRegular;
     return outcome;
+  }
+  for (const auto& output : settings.outputs) {
+    if (output.first == st.st_dev && output.second == st.st_ino) {
+      outcome.kind = FileOutcome::kOwnOutput;
+      return outcome;
+    }
   }
   if (!file.metOnce && settings.firstMeeting && !settings.firstMeeting(st)) {
     outcome.kind = FileOutcome::kMetBefore;

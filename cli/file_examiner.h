@@ -5,8 +5,12 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
+#include <initializer_list>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "cli/backup_copy.h"
 #include "cli/backup_folder.h"
@@ -14,8 +18,14 @@
 #include "cli/file_outcome.h"
 #include "cli/tree_walk.h"
 
+// The scanner's own output files (standard output and error, when they are files), by
+// their identity: never examined, however the walk reaches them.
+using OwnOutputs = std::vector<std::pair<dev_t, ino_t>>;
+OwnOutputs OwnOutputsOf(std::initializer_list<FILE*> streams);
+
 struct ExamineSettings {
   bool repair = true;
+  OwnOutputs outputs;
   const CBackupFolder* backup = nullptr;                  // null: no backups
   const BackupCalls* backupCalls = &SystemBackupCalls();  // tests watch them
   // Hand the engines /proc/thread-self/fd/N (see file_examiner.cpp); without it nothing is

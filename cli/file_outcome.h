@@ -22,6 +22,8 @@ struct FileOutcome {
     kUnreadable,
     kNotRegular,  // turned into something else since the walk saw it
     kMetBefore,   // reached another way before (a hard link, say): examined there
+    kInUse,       // another process holds it so that it cannot be read beside it (Windows)
+    kOwnOutput,   // the scanner's own standard output or error: never examined
   } kind = kExamined;
   uint64_t bytes = 0;  // the file's size
   // Its names (hard links): a repair changes the file under every one of them, also those

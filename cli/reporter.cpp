@@ -113,6 +113,9 @@ void CReporter::Summary(const ScanTotals& totals, const ScanSummary& summary) {
                  {"failed", totals.failed.load()},
                  {"unreadable", totals.unreadable.load()},
                  {"skipped", totals.skipped.load()},
+                 {"in_use", totals.inUse.load()},
+                 {"in_use_programs", totals.inUsePrograms.load()},
+                 {"errors", totals.errors.load()},
                  {"elapsed_seconds", summary.elapsedSeconds},
                  {"files_per_second", rate},
                  {"interrupted", summary.interrupted},
@@ -127,6 +130,13 @@ void CReporter::Summary(const ScanTotals& totals, const ScanSummary& summary) {
   if (totals.deferred.load() > 0) {
     std::snprintf(deferred, sizeof deferred, "Cleaned at next start:    %" PRIu64 "\n",
                   totals.deferred.load());
+  }
+  // Only a system whose files other processes hold has such files.
+  char inUse[96] = "";
+  if (totals.inUse.load() > 0) {
+    std::snprintf(inUse, sizeof inUse,
+                  "In use, not examined:     %" PRIu64 " (%" PRIu64 " named as programs)\n",
+                  totals.inUse.load(), totals.inUsePrograms.load());
   }
   char text[1024];
   std::snprintf(text, sizeof text,
@@ -148,13 +158,16 @@ void CReporter::Summary(const ScanTotals& totals, const ScanSummary& summary) {
                 "\n"
                 "Skipped:                  %" PRIu64
                 "\n"
+                "%s"
+                "Errors:                   %" PRIu64
+                "\n"
                 "Elapsed:                  %.3f s\n"
                 "Files per second:         %.0f",
                 summary.interrupted ? " (interrupted)" : "", files,
                 HumanSize(totals.fileBytes.load()).c_str(), read.c_str(), VariantName(VARIANT_A),
                 totals.foundA.load(), VariantName(VARIANT_B), totals.foundB.load(),
                 totals.cleaned.load(), deferred, totals.failed.load(), totals.unreadable.load(),
-                totals.skipped.load(), summary.elapsedSeconds, rate);
+                totals.skipped.load(), inUse, totals.errors.load(), summary.elapsedSeconds, rate);
   WriteLine(text);
 }
 
@@ -166,7 +179,12 @@ void CReporter::ShowProgress(const std::string& text) {
   m_progressShown = text.size();
 }
 
-void CReporter::Warning(const std::string& text) { WriteTo(m_err, "quelder-scan: " + text, false); }
+void CReporter::Error(const std::string& path, const std::string& message) {
+  WriteTo(m_err, "quelder-scan: " + m_forms.text(path) + ": " + message, false);
+  if (m_json) {
+    WriteLine(JsonLine({{"type", "error"}, {"path", m_forms.json(path)}, {"message", message}}));
+  }
+}
 
 void CReporter::WriteLine(const std::string& line) { WriteTo(m_out, line, m_json); }
 

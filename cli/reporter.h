@@ -22,6 +22,9 @@ enum FindingStatus {
 
 // "found", "cleaned", "unable to clean", "will be cleaned at startup".
 const char* FindingStatusText(FindingStatus status);
+// The message of an error about an operand that is not there.
+inline constexpr char kNoSuchPath[] = "no such file or folder";
+
 // "Win32.Quelder.A@mm" or "Win32.Quelder.B@mm".
 const char* VariantName(VirusVariant variant);
 
@@ -69,8 +72,10 @@ class CReporter {
   void Unreadable(const std::string& path, const char* what);
   void Skipped(const std::string& path, const char* reason);
   void Summary(const ScanTotals& totals, const ScanSummary& summary);
-  // A line for the operator on standard error, whatever the output format.
-  void Warning(const std::string& text);
+  // An error about a file or an operand: a line on standard error whatever the output
+  // format ("quelder-scan: PATH: MESSAGE"), and with JSON an "error" object among the lines,
+  // so that a report file written from standard output alone says so too.
+  void Error(const std::string& path, const std::string& message);
 
   // Replaces the progress line on standard error; "" removes it.
   void ShowProgress(const std::string& text);

@@ -7,32 +7,23 @@
 
 #include "cli/exit_status.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#else
+#ifndef _WIN32
 #include <thread>
 #endif
 
 namespace {
 
 #ifdef _WIN32
+constexpr char kExcludeMatch[] = "matched as a full path, without regard to case, / and \\ alike";
+#else
+constexpr char kExcludeMatch[] = "matched as a full path";
+#endif
+
+#ifdef _WIN32
 // The Windows scanner examines one file at a time: the walk, the engines and the cleaning at
 // the next start are the dialog's, which are made for one thread.
 unsigned DefaultJobs() { return 1; }
 
-// The run-time's stat is newer than the oldest systems the program starts on; the file
-// system's own attributes tell the same.
-DWORD AttributesOf(const std::string& path) { return GetFileAttributesA(path.c_str()); }
-
-const CLI::Validator kExistingDirectory(
-    [](std::string& path) {
-      const DWORD attributes = AttributesOf(path);
-      if (attributes == INVALID_FILE_ATTRIBUTES) return "Directory does not exist: " + path;
-      if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
-        return "Directory is actually a file: " + path;
-      return std::string();
-    },
-    "");
 const CLI::Validator kOneJob(
     [](std::string& jobs) {
       return jobs == "1"
@@ -54,18 +45,23 @@ unsigned DefaultJobs() {
   const unsigned cores = std::thread::hardware_concurrency();
   return cores > kDefaultJobs ? std::min(cores, kMostJobs) : kDefaultJobs;
 }
-
-const CLI::Validator kExistingPath = CLI::ExistingPath.description("");
-const CLI::Validator kExistingDirectory = CLI::ExistingDirectory.description("");
 #endif
 
 const char kDescription[] =
     "Finds Win32.Quelder.A@mm and Win32.Quelder.B@mm in files and folders and repairs the "
     "infected files in place.\n"
+    "Lines: PATH: VARIANT cleaned | unable to clean | found (--no-repair) | will be cleaned "
+    "at startup (Windows); PATH: unable to read file | folder; PATH: skipped (REASON), "
+    "REASON one of symbolic link, not a regular file, other file system, link (Windows), "
+    "backup folder, excluded, output file (this scan's own output), in use (Windows: "
+    "another process holds the file so that it cannot be read); errors about a file or an "
+    "operand on standard error (and with --json as \"error\" objects); the summary last.\n"
     "Exit status: 0 nothing found, 1 something found and every infected file now clean "
     "(with --no-repair: found and reported), 3 found, nothing failed, and a file in use "
     "will be cleaned at the next start (Windows: restart the computer), 2 an error (a file "
-    "unreadable or not cleaned, bad arguments), 130 interrupted. 2 wins over 3, 3 over 1.";
+    "unreadable or not cleaned, a program (.exe, .dll, .scr, .com, .cpl, .ocx) in use and "
+    "so not checked, an operand not there, a backup not made, bad arguments), 130 "
+    "interrupted. 2 wins over 3, 3 over 1.";
 
 }  // namespace
 
@@ -82,20 +78,27 @@ ParseOutcome ParseScanOptions(int argc, const char* const* argv, ScanOptions* op
     CLI::Option* paths =
         app.add_option("PATH", options->paths, "Files and folders to scan (folders recursively)")
             ->type_name("");
+    // A PATH that is not there is the scan's to report (an error, exit status 2) while it
+    // scans the others, and the run ends with its summary as every run does: a fleet's
+    // collector reads that. On Windows PATH may be left out with --all-drives; a line with
+    // neither is refused after the parse.
 #ifdef _WIN32
-    // PATH may be left out with --all-drives; a line with neither is refused after the parse.
-    // A PATH that is not there is the scan's to report (unable to read, exit status 2), which
-    // ends with its summary as every run does: a fleet's collector reads that.
     static_cast<void>(paths);
 #else
-    paths->required()->check(kExistingPath);
+    paths->required();
 #endif
     app.add_flag("--no-repair", noRepair, "Report only: open nothing for writing, change nothing");
     app.add_option("--backup", options->backupDir,
                    "Copy each infected file into DIR (keeping its path below the scanned "
-                   "folder) before repairing it")
-        ->type_name("DIR")
-        ->check(kExistingDirectory);
+                   "folder; made when missing; a name taken gets .1, .2, ...) before "
+                   "repairing it. DIR is never scanned")
+        ->type_name("DIR");
+    app.add_option("--exclude", options->excludes,
+                   std::string("Leave out this file or folder and everything below it "
+                               "(repeatable; ") +
+                       kExcludeMatch + ")")
+        ->type_name("PATH")
+        ->allow_extra_args(false);
     app.add_flag("--json", options->json, "One JSON object per line instead of text");
     app.add_flag("-q,--quiet", options->quiet, "No progress line on standard error");
 #ifdef _WIN32
@@ -107,7 +110,8 @@ ParseOutcome ParseScanOptions(int argc, const char* const* argv, ScanOptions* op
         ->type_name("N")
         ->check(kOneJob);
     app.add_flag("--all-drives", options->allDrives,
-                 "Scan every fixed local drive; PATH may then be left out");
+                 "Scan every fixed local drive (but --exclude PATHs and the --backup "
+                 "folder); PATH may then be left out");
     app.add_flag("--restart-shell", options->restartShell,
                  "End the Windows shell and start it again before the scan, as the dialog "
                  "does (by default the shell is left alone)");

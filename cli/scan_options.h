@@ -6,8 +6,9 @@
 
 struct ScanOptions {
   std::vector<std::string> paths;
-  bool repair = true;     // false with --no-repair: nothing is opened for writing
-  std::string backupDir;  // empty: no backups
+  bool repair = true;                 // false with --no-repair: nothing is opened for writing
+  std::string backupDir;              // empty: no backups
+  std::vector<std::string> excludes;  // left out of the walk, each with all below it
   bool json = false;
   bool quiet = false;  // no progress line
   bool oneFileSystem = false;

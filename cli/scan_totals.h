@@ -14,7 +14,11 @@ struct ScanTotals {
                                         // at the next start (Windows only)
   std::atomic<uint64_t> failed{0};      // findings not repaired although repair was asked
   std::atomic<uint64_t> unreadable{0};  // files and folders that could not be read
-  std::atomic<uint64_t> skipped{0};     // links, special files, other file systems
+  std::atomic<uint64_t> skipped{0};     // every "skipped" line: links, special files, ...
+  std::atomic<uint64_t> inUse{0};       // of them, files another process holds (Windows)
+  // Of those, the ones named as programs (.exe, .dll, ...): programs not checked.
+  std::atomic<uint64_t> inUsePrograms{0};
+  std::atomic<uint64_t> errors{0};  // operands not there, backups not made, ...
 
   uint64_t Findings() const { return foundA.load() + foundB.load(); }
 };

@@ -12,6 +12,7 @@
 #include "cli/backup_folder.h"
 #include "cli/bytes_read.h"
 #include "cli/descriptor_table.h"
+#include "cli/excluded_paths.h"
 #include "cli/exit_status.h"
 #include "cli/file_examiner.h"
 #include "cli/outcome_report.h"
@@ -19,6 +20,7 @@
 #include "cli/progress_line.h"
 #include "cli/reporter.h"
 #include "cli/scan_totals.h"
+#include "cli/skip_reasons.h"
 #include "cli/stop_signal.h"
 #include "cli/tree_walk.h"
 #include "cli/walk_pool.h"
@@ -52,18 +54,21 @@ class CCountDown {
 
 class CScanner : public CWalkSink {
  public:
-  // `backup`: the open --backup folder, or null.
-  CScanner(const ScanOptions& options, const CBackupFolder* backup, CReporter* reporter)
+  // `backup`: the open --backup folder, or null. `outputs`: the scanner's own output files.
+  CScanner(const ScanOptions& options, const CBackupFolder* backup, const OwnOutputs& outputs,
+           CReporter* reporter)
       : m_options(options),
         m_reporter(reporter),
+        m_excluded(ExcludedPathsOf(options)),
         m_tables(ThreadsOf(options)),
         m_separateTables(CDescriptorTable::SeparateTablesPossible()),
         // With one worker the walk's thread alone lists folders, so the files come in one
         // fixed order.
         m_pool(kQueuedPerJob * options.jobs, options.jobs > 1, ThreadsOf(options)),
-        m_walk(options.oneFileSystem, backup != nullptr ? &backup->identity() : nullptr, this,
-               &m_pool) {
+        m_walk(options.oneFileSystem, backup != nullptr ? &backup->identity() : nullptr,
+               &m_excluded, this, &m_pool) {
     m_settings.repair = options.repair;
+    m_settings.outputs = outputs;
     m_settings.backup = backup;
     m_settings.useFdAlias = FdAliasAvailable();
     m_settings.firstMeeting = [this](const struct stat& st) { return m_walk.FirstMeetingOf(st); };
@@ -126,9 +131,20 @@ class CScanner : public CWalkSink {
     ++m_totals.unreadable;
     m_reporter->Unreadable(path, what);
   }
+  void Error(const std::string& path, const std::string& message) override {
+    ++m_totals.errors;
+    m_reporter->Error(path, message);
+  }
   bool ShouldStop() override { return StopSignal() != 0; }
 
  private:
+  static CExcludedPaths ExcludedPathsOf(const ScanOptions& options) {
+    CExcludedPaths excluded;
+    for (const std::string& path : options.excludes) excluded.Add(path, kSkippedExcluded);
+    if (!options.backupDir.empty()) excluded.Add(options.backupDir, kSkippedBackupFolder);
+    return excluded;
+  }
+
   // The walk's own thread: lists folders, the workers examine the files.
   void Walk() {
     FolderTask folder;
@@ -182,6 +198,7 @@ class CScanner : public CWalkSink {
 
   const ScanOptions& m_options;
   CReporter* m_reporter;
+  CExcludedPaths m_excluded;  // before the walk, which keeps it
   ExamineSettings m_settings;
   ScanTotals m_totals;
   // Before the pool and the walk, which hold folders of these tables.
@@ -195,23 +212,28 @@ class CScanner : public CWalkSink {
 }  // namespace
 
 int RunScan(const ScanOptions& options, FILE* out, FILE* err) {
-  // Opened before any thread starts, so that every thread's table has it.
+  CReporter reporter(out, err, options.json);
+  ScanTotals refusedTotals;
+  ScanSummary summary;
+  // Opened before any thread starts, so that every thread's table has it. A folder refused
+  // is an error before any file is touched: the run ends there, with its summary.
   CBackupFolder backup;
   std::string refused;
   if (!options.backupDir.empty() && !backup.Open(options.backupDir, geteuid(), &refused)) {
-    std::fprintf(err, "quelder-scan: --backup %s refused: %s\n",
-                 PrintablePath(options.backupDir).c_str(), PrintablePath(refused).c_str());
-    return EXIT_ERROR;
+    ++refusedTotals.errors;
+    reporter.Error(options.backupDir, "refused as the backup folder: " + refused);
+    summary.exitStatus = ExitStatusOf(refusedTotals, 0);
+    reporter.Summary(refusedTotals, summary);
+    return summary.exitStatus;
   }
-  CReporter reporter(out, err, options.json);
-  CScanner scanner(options, options.backupDir.empty() ? nullptr : &backup, &reporter);
+  CScanner scanner(options, options.backupDir.empty() ? nullptr : &backup, OwnOutputsOf({out, err}),
+                   &reporter);
   uint64_t readBefore = 0;
   const bool readKnown = ProcessBytesRead(&readBefore);
   const auto start = std::chrono::steady_clock::now();
   scanner.Run(!options.quiet && isatty(fileno(err)));
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  ScanSummary summary;
   summary.elapsedSeconds = seconds;
   summary.interrupted = StopSignal() != 0;
   summary.exitStatus = ExitStatusOf(scanner.totals(), StopSignal());

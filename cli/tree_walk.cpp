@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "cli/reporter.h"
+
 namespace {
 
 struct Name {
@@ -37,13 +39,23 @@ bool ReadNames(int fd, std::vector<Name>* names) {
 
 }  // namespace
 
-CTreeWalk::CTreeWalk(bool oneFileSystem, const struct stat* excluded, CWalkSink* sink,
-                     CWalkPool* pool)
-    : m_oneFileSystem(oneFileSystem), m_sink(sink), m_pool(pool) {
-  if (excluded != nullptr) {
-    m_excluded = FileId(excluded->st_dev, excluded->st_ino);
+CTreeWalk::CTreeWalk(bool oneFileSystem, const struct stat* backup, CExcludedPaths* excluded,
+                     CWalkSink* sink, CWalkPool* pool)
+    : m_oneFileSystem(oneFileSystem), m_excludedPaths(excluded), m_sink(sink), m_pool(pool) {
+  if (backup != nullptr) {
+    m_excluded = FileId(backup->st_dev, backup->st_ino);
     m_hasExcluded = true;
   }
+}
+
+void CTreeWalk::Excluded(const std::string& path, const std::string& key, const char* reason) {
+  {
+    // The backup folder is one, whether its path or its identity is met.
+    const std::string once = reason == kSkippedBackupFolder ? std::string(reason) : key;
+    std::lock_guard<std::mutex> hold(m_mentionedLock);
+    if (!m_mentioned.insert(once).second) return;
+  }
+  m_sink->Skipped(path, reason);
 }
 
 void CTreeWalk::AddOperands(const std::vector<std::string>& operands) {
@@ -51,9 +63,15 @@ void CTreeWalk::AddOperands(const std::vector<std::string>& operands) {
   Found found{0, &files, {}};
   for (const std::string& operand : operands) {
     if (m_sink->ShouldStop()) return;
+    std::string key;
+    if (const char* reason = m_excludedPaths->TakeOperand(operand, &key)) {
+      Excluded(operand, key, reason);
+      continue;
+    }
     struct stat st;
     if (lstat(operand.c_str(), &st) != 0) {
-      m_sink->Unreadable(operand, "file");
+      m_sink->Error(operand,
+                    errno == ENOENT || errno == ENOTDIR ? kNoSuchPath : std::strerror(errno));
       continue;
     }
     // A file given by itself is known below the operand by its name.
@@ -125,7 +143,9 @@ void CTreeWalk::ListFolder(const FolderTask& folder, size_t slot, FileBatch* fil
     return m_sink->Skipped(folder.path, kSkippedOtherDevice);
   }
   const FileId id(st.st_dev, st.st_ino);
-  if (m_hasExcluded && id == m_excluded) return m_sink->Skipped(folder.path, kSkippedExcluded);
+  if (m_hasExcluded && id == m_excluded) {
+    return Excluded(folder.path, std::string(), kSkippedBackupFolder);
+  }
   if (!FirstMeeting(id)) return;
 
   m_sink->EnterFolder(folder.path);
@@ -142,6 +162,11 @@ void CTreeWalk::ListFolder(const FolderTask& folder, size_t slot, FileBatch* fil
   for (const Name& entry : names) {
     if (m_sink->ShouldStop()) return;
     std::string childPath = prefix + entry.name;
+    std::string key;
+    if (const char* reason = m_excludedPaths->Match(childPath, &key)) {
+      Excluded(childPath, key, reason);
+      continue;
+    }
     // What the listing already tells needs no stat of its own: a plain file is looked at
     // once it is open, a folder when its turn comes.
     switch (entry.type) {

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "cli/excluded_paths.h"
 #include "cli/skip_reasons.h"
 #include "cli/walk_items.h"
 #include "cli/walk_pool.h"
@@ -27,6 +28,8 @@ class CWalkSink {
   virtual void Skipped(const std::string& path, const char* reason) = 0;
   // `what`: "file" or "folder".
   virtual void Unreadable(const std::string& path, const char* what) = 0;
+  // An operand that cannot be reached.
+  virtual void Error(const std::string& path, const std::string& message) = 0;
   // Asked before every entry; true ends the walk there.
   virtual bool ShouldStop() = 0;
 };
@@ -36,10 +39,12 @@ class CWalkSink {
 class CTreeWalk {
  public:
   // With oneFileSystem, no entry on another file system than its operand's is examined or
-  // entered. The folder `excluded` (when not null: as fstat saw it) is never entered: the
-  // backups that the scan itself writes are not scanned. Each file of a listing keeps the
+  // entered. The folder `backup` (when not null: as fstat saw it) is never entered: the
+  // backups that the scan itself writes are not scanned. Nor is any path of `excluded`
+  // (which outlives the walk), each named once as skipped. Each file of a listing keeps the
   // folder it was found in (see WalkFile::folder).
-  CTreeWalk(bool oneFileSystem, const struct stat* excluded, CWalkSink* sink, CWalkPool* pool);
+  CTreeWalk(bool oneFileSystem, const struct stat* backup, CExcludedPaths* excluded,
+            CWalkSink* sink, CWalkPool* pool);
 
   // Every operand in turn: a file goes into a batch, a folder becomes a folder to list (of
   // the pool's slot 0).
@@ -84,8 +89,13 @@ class CTreeWalk {
   void Hand(Found* found);
   // True the first time a file or folder is met.
   bool FirstMeeting(const FileId& id);
+  // Tells the sink that `path` is left out, naming each excluded path (`key`) once.
+  void Excluded(const std::string& path, const std::string& key, const char* reason);
 
   const bool m_oneFileSystem;
+  CExcludedPaths* const m_excludedPaths;
+  std::mutex m_mentionedLock;
+  std::unordered_set<std::string> m_mentioned;  // excluded paths named so far
   CWalkSink* const m_sink;
   CWalkPool* const m_pool;
   FileId m_excluded;

@@ -55,3 +55,19 @@ function(qc_add_restart_tests base)
     set_tests_properties(${program} PROPERTIES TIMEOUT 600)
   endforeach()
 endfunction()
+
+# qc_add_static_test(NAME name COMMAND ...): a check of the built files that starts no Windows
+# program (an import table, a header), so that it runs even where Wine cannot start the build's
+# programs.
+function(qc_add_static_test)
+  set(QC_TEST_STARTS_NO_WINDOWS_PROGRAM ON)
+  # Each argument exactly as given (see cmake/WineTests.cmake).
+  set(arguments "")
+  math(EXPR last "${ARGC} - 1")
+  foreach(i RANGE ${last})
+    string(APPEND arguments " [==[${ARGV${i}}]==]")
+  endforeach()
+  cmake_language(EVAL CODE "add_test(${arguments})")
+  cmake_parse_arguments(T "" "NAME" "" ${ARGV})
+  set_tests_properties(${T_NAME} PROPERTIES LABELS static)
+endfunction()

@@ -112,6 +112,8 @@ void WalkFolder(char* path, Walk& walk) {
         if (!directory) {
           CPathEngineFile file(copy);
           walk.visitor.OnFile(file);
+        } else if (!walk.visitor.EntersFolder(copy)) {
+          // left out by the visitor, which says so
         } else if (walk.FirstEntry(copy)) {
           WalkFolder(copy, walk);
         } else {

@@ -37,6 +37,12 @@ class CWalkVisitor {
   // A folder that is no longer the one the listing showed when the walk came to open it
   // (renamed or swapped since): not entered. `path` is its full path.
   virtual void OnSwapped(const char* path) = 0;
+  // Asked before a folder below the walked one is entered, with its path as OnFile would
+  // give it: false leaves it out, with everything below it, without a word from the walk.
+  virtual bool EntersFolder(const char* path) {
+    static_cast<void>(path);
+    return true;
+  }
 
  protected:
   ~CWalkVisitor() = default;

@@ -82,6 +82,7 @@ void TakeEntry(const CNtFolder& folder, const std::string& path, const ListedEnt
     walk.visitor.OnFile(file);
     return;
   }
+  if (!walk.visitor.EntersFolder(handOn.c_str())) return;  // left out: the visitor says so
   std::unique_ptr<CNtFolder> child;
   switch (folder.OpenChild(entry, &child)) {
     case CNtFolder::kOpened:

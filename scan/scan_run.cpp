@@ -1,5 +1,6 @@
 #include "scan/scan_run.h"
 
+#include "platform/file_system_redirection.h"
 #include "scan/deferred_clean.h"
 #include "scan/result_rows.h"
 
@@ -12,7 +13,12 @@ unsigned CScanRun::Run(char* target, short platform) {
 
   m_platform = platform;
   m_record.reset(m_services.newRecord != nullptr ? m_services.newRecord(platform) : nullptr);
-  ScanDirectory(target);
+  {
+    // The walk, the checks and the repairs reach the folder the user chose, also where a 32-bit
+    // program would be shown another (SysWOW64 for System32 on 64-bit Windows).
+    const CFileSystemRedirectionOff chosenFolder;
+    ScanDirectory(target);
+  }
   m_record.reset();
 
   // The tool is closing: the window may be going, so nothing more is shown.

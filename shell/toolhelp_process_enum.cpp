@@ -2,7 +2,10 @@
 
 #include <cstring>
 
-static_assert(sizeof(PROCESSENTRY32) == 296, "narrow PROCESSENTRY32 is 296 bytes");
+// The narrow entry: 296 bytes for a 32-bit program, 304 for a 64-bit one, whose default heap
+// id is pointer-sized (and so aligned to 8 bytes).
+static_assert(sizeof(PROCESSENTRY32) == (sizeof(void*) == 8 ? 304 : 296),
+              "narrow PROCESSENTRY32 is 296 bytes (304 in a 64-bit program)");
 
 CToolhelpProcessEnum::CToolhelpProcessEnum()
     : CToolhelpProcessEnum("KERNEL32.DLL", "kernel32.dll") {}

@@ -6,8 +6,12 @@
 set -uo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
-prefix=$top/build/demo-prefix
-log=$top/build/demo-check.log
+# run.sh runs the build that this machine's Wine can start (QC_NO_32BIT=1: the 64-bit one);
+# each width has a prefix and a log of its own.
+width=
+bash tools/machine-bits.sh win32 >/dev/null || width=-64
+prefix=$top/build/demo-prefix$width
+log=$top/build/demo-check$width.log
 rm -rf "$prefix" "$prefix.home" "$prefix.lock"
 # Without a display of the caller's, run.sh takes a virtual one and closes the tool at the end.
 # The demo's user is a Windows program: its lines end in CR LF.

@@ -1,14 +1,18 @@
 #!/usr/bin/env sh
 # Checks the PE header of a Windows program as objdump prints it: the operating-system and
-# subsystem versions it asks for are 4.0, the oldest that Windows 95 and NT 4.0 load, it
-# carries no build time (so that two builds of the same sources are the same bytes), and no
-# symbols or debug sections (a shipped program has no use for them; they doubled its size).
-# Usage: pe-header.sh OBJDUMP PROGRAM
+# subsystem versions it asks for are VERSION (by default 4.0, the oldest that Windows 95 and
+# NT 4.0 load; 5.2 for a 64-bit program, whose oldest Windows is XP x64), it carries no build
+# time (so that two builds of the same sources are the same bytes), and no symbols or debug
+# sections (a shipped program has no use for them; they doubled its size).
+# Usage: pe-header.sh OBJDUMP PROGRAM [VERSION]
 set -u
 header=$(TZ=UTC "$1" -p "$2") || exit 2
+version=${3:-4.0}
+major=${version%%.*}
+minor=${version#*.}
 status=0
-for field in MajorOSystemVersion:4 MinorOSystemVersion:0 MajorSubsystemVersion:4 \
-             MinorSubsystemVersion:0; do
+for field in MajorOSystemVersion:$major MinorOSystemVersion:$minor \
+             MajorSubsystemVersion:$major MinorSubsystemVersion:$minor; do
   name=${field%%:*}
   want=${field#*:}
   have=$(echo "$header" | awk -v n="$name" '$1 == n { print $2 }')

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Runs the tool: installs what is missing, builds the Windows build and opens the main dialog
-# under Wine, in the build's own prefix. On the user's display the tool stays open for the
-# user; without one it runs on a virtual display, and this script saves a screenshot of the
-# dialog, says where, and closes the tool.
+# Runs the tool: installs what is missing, builds the Windows build that this machine's Wine can
+# start and opens the main dialog under Wine, in the build's own prefix: the 32-bit program, the
+# shipped one, where the machine starts 32-bit programs, else the 64-bit one. On the user's
+# display the tool stays open for the user; without one it runs on a virtual display, and this
+# script saves a screenshot of the dialog, says where, and closes the tool.
 # Usage: run.sh [--demo]
 #   --demo  also plays a user: writes a folder of inert samples into the prefix, picks it in
 #           the tool's folder browser, scans it, and screenshots the dialog with its rows.
-# QC_BUILD_DIR and QC_RUN_PREFIX choose another build folder and prefix (default build/win
-# and build/run-prefix).
+# QC_BUILD_DIR and QC_RUN_PREFIX choose another build folder and prefix (default build/win and
+# build/run-prefix for the 32-bit build, build/win64 and build/run-prefix-64 for the 64-bit
+# one). QC_NO_32BIT=1 runs the 64-bit build, as on a machine that starts no 32-bit program.
 set -uo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -17,16 +19,28 @@ case "${1:-}" in
   "") ;;
   *) echo "usage: tools/run.sh [--demo]" >&2; exit 2 ;;
 esac
-build=${QC_BUILD_DIR:-build/win}
-prefix=${QC_RUN_PREFIX:-$top/build/run-prefix}
 bash tools/install-deps.sh || exit 1
 
-echo "== building the Windows build"
+# The build this machine's Wine can start, and why not the other.
+if no32=$(bash tools/machine-bits.sh win32); then
+  width=i686 arch=win32 build=${QC_BUILD_DIR:-build/win}
+  prefix=${QC_RUN_PREFIX:-$top/build/run-prefix}
+elif no64=$(bash tools/machine-bits.sh win64); then
+  width=x86_64 arch=win64 build=${QC_BUILD_DIR:-build/win64}
+  prefix=${QC_RUN_PREFIX:-$top/build/run-prefix-64}
+  echo "== $no32: running the 64-bit build"
+else
+  echo "run: Wine cannot start the tool here: $no32; $no64" >&2
+  exit 1
+fi
+export QC_WINE_ARCH=$arch
+
+echo "== building the Windows build ($width)"
 mkdir -p "$build"
 targets=(QuelderClean)
 [ $demo -eq 1 ] && targets+=(qc_demo_user)
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-i686.cmake >"$build/run-configure.log" 2>&1 ||
+  "-DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-$width.cmake" >"$build/run-configure.log" 2>&1 ||
   { cat "$build/run-configure.log"; exit 1; }
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]}" >"$build/run-build.log" 2>&1 ||
   { tail -n 60 "$build/run-build.log"; exit 1; }
@@ -63,8 +77,18 @@ close_tool() {
   tools/wine-run.sh "$prefix" --kill || true
 }
 
+# What Wine said of its own failure to start: its loader not starting, a prefix refused, an
+# error of its own ("err:").
+wine_cause() {
+  grep -E '^wine-run:|Exec format error|^[0-9a-f]*:err:|^wine: ' "$wine_log" 2>/dev/null |
+    grep -v '^wine-run: making the Wine prefix' | tr -d '\r' | tail -n 3
+}
+
 fail() {
   echo "run: $*" >&2
+  local cause
+  cause=$(wine_cause)
+  [ -z "$cause" ] || printf 'run: Wine said:\n%s\n' "$cause" >&2
   close_tool
   exit 1
 }
@@ -78,7 +102,10 @@ while [ $SECONDS -lt $deadline ]; do
   kill -0 $tool 2>/dev/null || break
   sleep 0.1
 done
-[ -n "$window" ] || fail "the main dialog did not appear"
+if [ -z "$window" ]; then
+  kill -0 $tool 2>/dev/null || fail "the main dialog did not appear: Wine ended first"
+  fail "the main dialog did not appear"
+fi
 sleep 1  # let the dialog paint
 
 name=main-dialog

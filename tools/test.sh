@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Runs every test: installs what is missing, builds the native and the Windows build,
-# runs both test suites (the Windows one under Wine on a virtual display when there is none).
+# Runs every test: installs what is missing, builds the native build and the Windows builds
+# (32-bit and 64-bit), runs their test suites (the Windows ones under Wine, on a virtual
+# display when there is none).
+# QC_NO_32BIT=1 runs it as on a machine that starts no 32-bit program (tools/machine-bits.sh).
 set -uo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -35,20 +37,37 @@ if compgen -G "build/tsan/races/race*" >/dev/null; then cat build/tsan/races/rac
 echo "== quelder-scan package (lintian, then run from the unpacked package)"
 bash tools/package.sh --check || status=1
 
-echo "== Windows build (mingw-w64 i686, tests under Wine)"
-cmake -S . -B build/win -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-i686.cmake >/dev/null || exit 1
-cmake --build build/win -j "$jobs" >build/win-build.log 2>&1 || { tail -n 60 build/win-build.log; exit 1; }
+# The Windows programs in both widths, from the same sources. The 32-bit build is the shipped
+# product and is always built and checked statically (imports, headers, its release); its tests
+# run under 32-bit Wine where this machine starts 32-bit programs, and are reported as skipped
+# elsewhere. The 64-bit build's tests run under 64-bit Wine on every machine.
+echo "== Windows builds (mingw-w64 i686 and x86_64)"
+no32=$(bash tools/machine-bits.sh win32) || true
+no64=$(bash tools/machine-bits.sh win64) || true
+declare -A toolchain=([win]=i686 [win64]=x86_64)
+for build in win win64; do
+  cmake -S . -B "build/$build" -DCMAKE_BUILD_TYPE=Release \
+    "-DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-${toolchain[$build]}.cmake" \
+    "-DQC_WINE_NO_32BIT=$no32" >/dev/null || exit 1
+  cmake --build "build/$build" -j "$jobs" >"build/$build-build.log" 2>&1 ||
+    { tail -n 60 "build/$build-build.log"; exit 1; }
+done
 source tools/display.sh
 ensure_display
-(cd build/win && ctest -j "$jobs" --output-on-failure) || status=1
-tools/wine-run.sh "$top/build/win/wineprefix" --kill || true
+for build in win win64; do
+  echo "== Windows tests of build/$build (${toolchain[$build]}, under Wine)"
+  (cd "build/$build" && ctest -j "$jobs" --output-on-failure) || status=1
+  tools/wine-run.sh "$top/build/$build/wineprefix" --kill || true
+done
 
 echo "== the demo (tools/run.sh --demo in a new prefix, on a virtual display of its own)"
 bash tools/demo-check.sh || status=1
 
-echo "== reproducible release (two builds of the shipped program at different paths)"
+echo "== reproducible release (two builds of the shipped programs at different paths)"
 bash tools/release.sh --verify || status=1
 
+[ -z "$no32" ] || echo "32-bit Windows tests not run: $no32; the 64-bit build was tested instead"
+# The 64-bit suite is the one that every machine runs: without it no Windows test ran.
+[ -z "$no64" ] || { echo "64-bit Windows tests not run: $no64"; status=1; }
 if [ $status -eq 0 ]; then echo "== all tests passed"; else echo "== some tests FAILED"; fi
 exit $status

@@ -13,10 +13,36 @@
 # Every prefix gets Wine's own fonts in C:\windows\Fonts: without them each font the dialogs
 # ask for falls back to a substitute that draws wider than it measures, and the frame's
 # glyphs (close box, system menu) come out as letters.
+#
+# QC_WINE_ARCH gives the prefix's width: win32 (the default; Debian's 32-bit Wine) or win64
+# (64-bit Wine, which runs 64-bit programs and, where the machine starts 32-bit programs, 32-bit
+# ones in WoW64). A Windows build's tests get the build's width from CTest. An existing prefix
+# of the other width is refused, not reused. QC_NO_32BIT=1 (tools/machine-bits.sh) refuses every
+# 32-bit start, as a machine that starts no 32-bit program does.
 set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
 prefix=$1; shift
 mkdir -p "$(dirname "$prefix")"
 prefix=$(cd "$(dirname "$prefix")" && pwd)/$(basename "$prefix")
+
+arch=${QC_WINE_ARCH:-win32}
+case $arch in
+  # Debian's wine script starts the 32-bit loader whenever it is installed.
+  win32) wine=wine ;;
+  win64) wine=/usr/lib/wine/wine64 ;;
+  *) echo "wine-run: QC_WINE_ARCH is \"$arch\", not win32 or win64" >&2; exit 2 ;;
+esac
+if [ "${1:-}" != --kill ] && [ -f "$prefix/system.reg" ] &&
+  ! grep -q "^#arch=$arch\$" "$prefix/system.reg"; then
+  echo "wine-run: $prefix is not a $arch prefix; remove it or set QC_WINE_ARCH" >&2
+  exit 2
+fi
+if [ "${QC_NO_32BIT:-0}" = 1 ] && [ "${1:-}" != --kill ]; then
+  if [ $arch = win32 ] || { [ -f "${1:-}" ] && file -b "$1" | grep -q '^PE32 '; }; then
+    echo "wine-run: not started: $(bash "$top/tools/machine-bits.sh")" >&2
+    exit 126
+  fi
+fi
 
 as_user=()
 home=${HOME:-/tmp}
@@ -39,7 +65,7 @@ elif [ "$(id -u)" -eq 0 ] && [ -d "$prefix" ] && [ "$(stat -c %u "$prefix")" != 
 fi
 
 run() {
-  "${as_user[@]}" env HOME="$home" WINEPREFIX="$prefix" WINEARCH=win32 \
+  "${as_user[@]}" env HOME="$home" WINEPREFIX="$prefix" WINEARCH="$arch" \
     WINEDEBUG="${WINEDEBUG:--all}" WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}" \
     DISPLAY="${DISPLAY:-}" "$@"
 }
@@ -56,7 +82,7 @@ fi
   if [ ! -f "$prefix/system.reg" ]; then
     echo "wine-run: making the Wine prefix $prefix (the first start takes a while)" >&2
     # No Mono or Gecko installers: the prefix comes up without any download or dialog.
-    run wineboot -i >/dev/null 2>&1 || true
+    run "$wine" wineboot -i >/dev/null 2>&1 || true
     run wineserver -w
   fi
   if [ ! -f "$prefix/.qc-fonts" ]; then
@@ -77,10 +103,18 @@ fi
   if [ "$(cat "$prefix/.qc-windows" 2>/dev/null)" != "$windows" ]; then
     managed=N
     [ $windows = managed ] && managed=Y
-    run wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d $managed /f >/dev/null 2>&1 || true
-    run wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null 2>&1 || true
+    run "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d $managed /f >/dev/null 2>&1 || true
+    run "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null 2>&1 || true
     run wineserver -w
     echo "$windows" | "${as_user[@]}" tee "$prefix/.qc-windows" >/dev/null
   fi
 ) 9>"$prefix.lock"
-run wine "$@"
+status=0
+run "$wine" "$@" || status=$?
+# The loader itself could not start: say why, not only that it failed.
+if [ $status -eq 126 ] || [ $status -eq 127 ]; then
+  if why=$(bash "$top/tools/machine-bits.sh" "$arch"); then :; else
+    echo "wine-run: $wine did not start: $why" >&2
+  fi
+fi
+exit $status

@@ -25,20 +25,28 @@ bool CopyAndFlush(HANDLE source, HANDLE target) {
 
 bool BackupCopyTo(CEngineFile& file, const std::string& backupDir, const std::string& relative) {
   if (relative.empty()) return false;
-  const std::string target = backupDir + "\\" + relative;
-  if (!MakeFoldersFor(target, backupDir.size() + 1)) return false;
+  const std::string wanted = backupDir + "\\" + relative;
+  if (!MakeFoldersFor(wanted, backupDir.size() + 1)) return false;
   HANDLE source = file.Open(GENERIC_READ, FILE_SHARE_READ);
   if (source == INVALID_HANDLE_VALUE) return false;
-  // A name that is taken fails the copy before anything is written: what stands there stays.
-  HANDLE copy = CreateFileA(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (copy == INVALID_HANDLE_VALUE) {
-    CloseHandle(source);
-    return false;
+  bool copied = false;
+  // A name taken gives the next free one (cli/backup_names.h); what stands there stays.
+  for (unsigned taken = 0; taken <= kMostTakenBackupNames; ++taken) {
+    const std::string target = taken == 0 ? wanted : wanted + "." + std::to_string(taken);
+    if (target.size() >= MAX_PATH) break;
+    HANDLE copy = CreateFileA(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (copy == INVALID_HANDLE_VALUE) {
+      const DWORD error = GetLastError();
+      if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
+      break;
+    }
+    copied = CopyAndFlush(source, copy);
+    if (!CloseHandle(copy)) copied = false;
+    // A copy that failed part way stands there.
+    if (!copied) DeleteFileA(target.c_str());
+    break;
   }
-  bool copied = CopyAndFlush(source, copy);
   CloseHandle(source);
-  if (!CloseHandle(copy)) copied = false;
-  if (!copied) DeleteFileA(target.c_str());
   return copied;
 }

@@ -42,12 +42,20 @@ ScanVerdict Found(bool found) { return found ? VERDICT_CLEAN_FAILED : VERDICT_NO
 
 // What detection alone finds: through the one look where it could open the file, else through
 // the engines' own opens, which give their own verdicts (an engine that cannot read the file
-// makes it unreadable).
-FileCheck Detect(CEngineFile& file, bool everyVariant, FileOutcome* outcome) {
+// makes it unreadable). A file that is held so that it cannot be read beside its holder (by
+// another process, or by this one: its own output) is not examined at all: the engines'
+// opens would be refused too, or read what a writer is changing, and none could repair it.
+// Its outcome then says so, and the check found nothing.
+FileCheck Detect(CEngineFile& file, bool everyVariant, const ConsoleSettings& settings,
+                 FileOutcome* outcome) {
   FileLook look;
   if (LookAtFile(file, everyVariant, &look)) {
     outcome->bytes = look.size;
     return {Found(look.foundA), look.examinedB, Found(look.foundB)};
+  }
+  if (HeldAgainstReading(file)) {
+    outcome->kind = IsOneOf(file, settings.outputs) ? FileOutcome::kOwnOutput : FileOutcome::kInUse;
+    return {VERDICT_NOT_INFECTED, true, VERDICT_NOT_INFECTED};
   }
   if (everyVariant) return {DetectFileA(file), true, DetectFileB(file)};
   return CheckFile(file, kDetecting);
@@ -101,7 +109,8 @@ FileOutcome ExamineConsoleFile(CEngineFile& file, const std::string& relative,
   // Look first, without changing anything: most files are clean, and one open tells so.
   // Reporting only, both variants are looked for in every file; before a repair the per-file
   // order is enough to tell whether there is anything to repair.
-  const FileCheck found = Detect(file, !settings.repair, &outcome);
+  const FileCheck found = Detect(file, !settings.repair, settings, &outcome);
+  if (outcome.kind != FileOutcome::kExamined) return outcome;
   if (!settings.repair || !DetectedAny(found)) {
     TakeCheck(found, false, &outcome);
     return outcome;

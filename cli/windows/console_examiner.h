@@ -4,8 +4,10 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "cli/file_outcome.h"
+#include "cli/windows/held_file.h"
 #include "platform/engine_file.h"
 #include "scan/replacement_record.h"
 
@@ -13,6 +15,7 @@ struct ConsoleSettings {
   bool repair = true;
   std::string backupDir;                 // empty: no backups
   CReplacementRecord* record = nullptr;  // null: no replacement can be recorded
+  std::vector<HeldIdentity> outputs;     // the scanner's own output files: never examined
 };
 
 // Every open of the file goes through `file`; `relative`: the file's path below its operand,

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,12 +13,16 @@
 #include "cli/reporter.h"
 #include "cli/scan_totals.h"
 #include "cli/skip_reasons.h"
+#include "cli/windows/backup_name.h"
 #include "cli/windows/console_examiner.h"
 #include "cli/windows/console_output.h"
 #include "cli/windows/console_progress.h"
 #include "cli/windows/console_stop.h"
 #include "cli/windows/console_text.h"
+#include "cli/windows/excluded_paths_win.h"
 #include "cli/windows/fixed_drives.h"
+#include "cli/windows/full_path.h"
+#include "platform/file_system_redirection.h"
 #include "platform/nt/nt_engine_file.h"
 #include "platform/nt/nt_folder.h"
 #include "platform/nt/nt_open.h"
@@ -27,28 +32,6 @@
 #include "shell/shell_restart.h"
 
 namespace {
-
-// The full path of an operand, without a trailing backslash unless it is a drive root; empty
-// when the system cannot make one.
-std::string FullPath(const std::string& path) {
-  char full[MAX_PATH];
-  char* name = nullptr;
-  const DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, &name);
-  if (length == 0 || length >= sizeof full) return std::string();
-  std::string result(full, length);
-  if (result.size() > 3 && result.back() == '\\') result.pop_back();
-  return result;
-}
-
-bool IsDriveRoot(const std::string& path) {
-  return path.size() == 3 && path[1] == ':' && path[2] == '\\';
-}
-
-// Whether `path` lies below `folder` (compared as the file system does, ignoring case).
-bool IsBelow(const std::string& path, const std::string& folder) {
-  if (folder.empty() || path.size() <= folder.size() || path[folder.size()] != '\\') return false;
-  return lstrcmpiA(path.substr(0, folder.size()).c_str(), folder.c_str()) == 0;
-}
 
 class CSeconds {
  public:
@@ -71,17 +54,37 @@ class CSeconds {
   bool m_fine;
 };
 
+// A system error as the lines give it: an operand that is not there in plain words.
+std::string ErrorText(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+      return kNoSuchPath;
+    default:
+      return "cannot be reached (system error " + std::to_string(error) + ")";
+  }
+}
+
 class CConsoleScan : private CWalkVisitor {
  public:
   CConsoleScan(const ScanOptions& options, CReporter* reporter)
       : m_options(options), m_reporter(reporter) {
     m_settings.repair = options.repair;
     m_settings.backupDir = options.backupDir.empty() ? std::string() : FullPath(options.backupDir);
+    m_settings.outputs = OwnOutputFiles();
+    for (const std::string& path : options.excludes) m_excluded.Add(path, kSkippedExcluded);
+    if (!options.backupDir.empty()) m_excluded.Add(options.backupDir, kSkippedBackupFolder);
   }
 
   const ScanTotals& totals() const { return m_totals; }
 
   void Run(bool showProgress) {
+    // No file is touched when the backups asked for cannot be made.
+    if (!m_options.backupDir.empty() && !MakeBackupFolder()) return;
     if (m_options.restartShell) RestartShell();
     m_platform = RunningPlatformFamily();
     std::unique_ptr<CReplacementRecord> record(NewReplacementRecord(m_platform));
@@ -90,9 +93,14 @@ class CConsoleScan : private CWalkVisitor {
     std::vector<std::string> operands;
     if (m_options.allDrives) operands = FixedDriveRoots();
     operands.insert(operands.end(), m_options.paths.begin(), m_options.paths.end());
-    for (const std::string& operand : operands) {
-      if (Stopped()) break;
-      Scan(operand);
+    {
+      // The walk, the checks, the backups and the repairs reach the files named, also where a
+      // 32-bit program would be shown others (SysWOW64 for System32 on 64-bit Windows).
+      const CFileSystemRedirectionOff namedFiles;
+      for (const std::string& operand : operands) {
+        if (Stopped()) break;
+        Scan(operand);
+      }
     }
     m_progress.reset();
   }
@@ -100,13 +108,63 @@ class CConsoleScan : private CWalkVisitor {
  private:
   bool Stopped() const { return ConsoleStopFlag().load() != 0; }
 
+  void Error(const std::string& path, const std::string& message) {
+    ++m_totals.errors;
+    m_reporter->Error(path, message);
+  }
+
+  // The --backup folder and the folders above it, made where missing (not the root of its
+  // drive or share).
+  bool MakeBackupFolder() {
+    const std::string& folder = m_settings.backupDir;
+    if (folder.empty()) {
+      Error(m_options.backupDir, "the backup folder's path is too long");
+      return false;
+    }
+    // The separator after the root: "C:\" or "\\server\share\".
+    size_t slash = 2;
+    if (folder.compare(0, 2, "\\\\") == 0) {
+      const size_t server = folder.find('\\', 2);
+      slash = server == std::string::npos ? server : folder.find('\\', server + 1);
+    }
+    while (slash != std::string::npos && slash + 1 < folder.size()) {
+      slash = folder.find('\\', slash + 1);
+      const std::string above = folder.substr(0, slash);
+      if (CreateDirectoryA(above.c_str(), nullptr)) continue;
+      const DWORD error = GetLastError();
+      const DWORD attributes = GetFileAttributesA(above.c_str());
+      if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        Error(above, error == ERROR_ALREADY_EXISTS
+                         ? "is not a folder, so the backup folder cannot be made"
+                         : "the backup folder cannot be made: " + ErrorText(error));
+        return false;
+      }
+    }
+    return true;
+  }
+
+  // Whether `path` (a full path) is left out; says so once for each path excluded, by the
+  // name the walk gives it.
+  bool LeftOut(const std::string& path) {
+    const CExcludedPathsWin::Excluded* excluded = m_excluded.Match(path);
+    if (excluded == nullptr) return false;
+    if (m_mentioned.insert(PathInCapitals(excluded->full)).second) {
+      ++m_totals.skipped;
+      m_reporter->Skipped(path.substr(0, excluded->form.size()), excluded->reason);
+    }
+    return true;
+  }
+
   void Scan(const std::string& operand) {
     const std::string full = FullPath(operand);
-    const DWORD attributes =
-        full.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesA(full.c_str());
+    if (full.empty()) {
+      Error(operand, "the path is too long (more than 259 characters as a full path)");
+      return;
+    }
+    if (LeftOut(full)) return;
+    const DWORD attributes = GetFileAttributesA(full.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
-      ++m_totals.unreadable;
-      m_reporter->Unreadable(full.empty() ? operand : full, "file");
+      Error(full, ErrorText(GetLastError()));
       return;
     }
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
@@ -122,6 +180,8 @@ class CConsoleScan : private CWalkVisitor {
     path.push_back('\0');
     WalkDirectory(path.data(), ConsoleStopFlag(), *this, m_platform);
   }
+
+  bool EntersFolder(const char* path) override { return !LeftOut(path); }
 
   // A file given as an operand: on the NT family opened relative to its folder, as the walk
   // opens files, so that the file examined is the one repaired.
@@ -148,21 +208,21 @@ class CConsoleScan : private CWalkVisitor {
   void OnFile(CEngineFile& examined) override {
     if (Stopped()) return;
     const std::string file(examined.Path());
-    if (IsBelow(file, m_settings.backupDir)) {
-      // The backups are infected copies kept on purpose: never scanned, said once.
-      if (!m_backupSkipped) {
-        m_backupSkipped = true;
-        ++m_totals.skipped;
-        m_reporter->Skipped(m_settings.backupDir, kSkippedExcluded);
-      }
-      return;
-    }
+    if (LeftOut(file)) return;
     if (m_progress) m_progress->AtFile(file);
-    const std::string relative = m_drive + file.substr(std::min(file.size(), m_base.size() + 1));
+    // Below the backup folder's path, with room for a ".N" of a name taken.
+    constexpr size_t kRoomForNumber = 5;
+    const size_t room = MAX_PATH - 1 - kRoomForNumber;
+    const size_t most =
+        m_settings.backupDir.size() + 1 < room ? room - m_settings.backupDir.size() - 1 : 0;
+    const std::string relative = m_settings.backupDir.empty()
+                                     ? std::string()
+                                     : BackupRelativePath(file, m_base, m_drive, most);
     ReportOutcome(file, ExamineConsoleFile(examined, relative, m_settings), &m_totals, m_reporter);
   }
 
   void OnLinkSkipped(const char* path) override {
+    if (LeftOut(path)) return;
     ++m_totals.skipped;
     m_reporter->Skipped(path, kSkippedFolderLink);
   }
@@ -174,12 +234,14 @@ class CConsoleScan : private CWalkVisitor {
   }
 
   void OnPathTooLong(const char* path) override {
+    if (LeftOut(path)) return;
     // Not examined, as the dialog's row "unable to read file" says.
     ++m_totals.unreadable;
     m_reporter->Unreadable(path, "file");
   }
 
   void OnFolderUnreadable(const char* path) override {
+    if (LeftOut(path)) return;
     // Its files were not examined: an error, as on Linux.
     ++m_totals.unreadable;
     m_reporter->Unreadable(path, "folder");
@@ -188,11 +250,12 @@ class CConsoleScan : private CWalkVisitor {
   const ScanOptions& m_options;
   CReporter* m_reporter;
   ConsoleSettings m_settings;
+  CExcludedPathsWin m_excluded;
+  std::set<std::string> m_mentioned;  // excluded paths named so far, in capitals
   ScanTotals m_totals;
   std::unique_ptr<CConsoleProgress> m_progress;
   std::string m_base;   // the operand's folder, which relative paths start below
   std::string m_drive;  // "C\" below a drive root, else empty
-  bool m_backupSkipped = false;
   short m_platform = PLATFORM_OTHER;
 };
 

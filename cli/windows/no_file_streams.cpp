@@ -3,10 +3,13 @@
 // compiler run-time's file streams call four functions that the msvcrt.dll of Windows 95 and
 // NT 4.0 lacks (_fstat64, _wfopen, _lseeki64, _filelengthi64): their import alone would keep
 // the program from starting there. So they are served here, by functions that fail as the
-// run-time's do for a file that cannot be used, and the program imports none of them.
+// run-time's do for a file that cannot be used, and the program imports none of them. A
+// 64-bit program imports them: the msvcrt.dll of every 64-bit Windows has them.
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+
+#ifndef _WIN64
 
 namespace {
 
@@ -42,3 +45,5 @@ decltype(&RefuseDescriptorStat) const g_pfnFstat64 = &RefuseDescriptorStat;
 extern decltype(&RefuseWideOpen) const g_pfnWideOpen __asm__("__imp___wfopen");
 decltype(&RefuseWideOpen) const g_pfnWideOpen = &RefuseWideOpen;
 }
+
+#endif

@@ -55,8 +55,9 @@ class BackupFolderTest : public ::testing::Test {
   FileState infected_;
 };
 
-// Each refused folder: exit status 2 before any file is examined, a message naming the
-// folder refused and why, the infected file as it was, and nothing made where a link leads.
+// Each refused folder: exit status 2 before any file is examined (the summary and nothing
+// else), a message naming the folder refused and why, the infected file as it was, and
+// nothing made where a link leads.
 TEST_F(BackupFolderTest, FolderThatOthersCanChangeIsRefusedBeforeAnyFileIsTouched) {
   const bool root = geteuid() == 0;
   struct Case {
@@ -115,9 +116,10 @@ TEST_F(BackupFolderTest, FolderThatOthersCanChangeIsRefusedBeforeAnyFileIsTouche
     ASSERT_TRUE(c.make(dir_.path(), elsewhere_));
     const ScanResult result = RunScanner({"-q", "--backup", Path(c.backup), root_});
     EXPECT_EQ(result.status, 2) << result.out << result.err;
-    EXPECT_EQ(result.out, "");
-    const std::string expected =
-        "quelder-scan: --backup " + Path(c.backup) + " refused: " + Path(c.refusedFolder) + " ";
+    EXPECT_TRUE(result.EventLines().empty()) << result.out;
+    EXPECT_NE(result.out.find("Files examined:           0"), std::string::npos) << result.out;
+    const std::string expected = "quelder-scan: " + Path(c.backup) +
+                                 ": refused as the backup folder: " + Path(c.refusedFolder) + " ";
     EXPECT_EQ(result.err.rfind(expected, 0), 0u) << result.err;
     EXPECT_NE(result.err.find(c.why), std::string::npos) << result.err;
     EXPECT_TRUE(StateOf(root_ + "/sub/a.exe") == infected_);

@@ -1,5 +1,6 @@
 // What the scanner does to infected and clean files: repair in place, report only, backups.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -110,23 +111,37 @@ TEST_F(ScannerFindingsTest, BackupKeepsTheInfectedBytesBelowTheSamePath) {
   EXPECT_EQ(Bytes("sub/a.exe"), Sample(SampleKind::kVariantA).repaired);
 }
 
-TEST_F(ScannerFindingsTest, FileWhoseBackupFailsIsNotRepairedAndNoBackupIsOverwritten) {
-  const std::string backups = dir_.path() + "/backups";
-  ASSERT_TRUE(MakeFolders(backups + "/sub"));
-  ASSERT_TRUE(testfs::WriteAll(backups + "/sub/a.exe", {'o', 'l', 'd'}));
-
-  const ScanResult result = RunScanner({"-q", "--backup", backups, root_});
-  EXPECT_EQ(result.status, 2) << result.out << result.err;
-  const std::vector<std::string> lines = result.EventLines();
-  EXPECT_NE(std::find(lines.begin(), lines.end(),
-                      FindingLine(Path("sub/a.exe"), kVariantA, "unable to clean")),
-            lines.end())
-      << result.out;
-  EXPECT_NE(result.err.find(Path("sub/a.exe")), std::string::npos) << result.err;
-  EXPECT_EQ(StateOf(backups + "/sub/a.exe").bytes, (std::vector<uint8_t>{'o', 'l', 'd'}));
-  EXPECT_TRUE(StateOf(Path("sub/a.exe")) == before_["sub/a.exe"]);
-  // The others still have their backups and their repairs.
-  EXPECT_EQ(Bytes("sub/deeper/b.exe"), Sample(SampleKind::kVariantB).repaired);
+// Backups that last: a folder made where missing, and named in no scan that names it; a
+// name taken (a second run's backup of the same file) gives a free one, never an overwrite.
+TEST_F(ScannerFindingsTest, BackupsOfEveryRunLastAndAreNeverScanned) {
+  // Inside the scanned tree, two levels missing.
+  const std::string backups = root_ + "/kept/backups";
+  const std::vector<uint8_t> infected = before_["sub/a.exe"].bytes;
+  for (int run = 0; run < 3; ++run) {
+    SCOPED_TRACE(run);
+    ASSERT_TRUE(testfs::WriteAll(Path("sub/a.exe"), infected));  // infected again
+    const ScanResult result = RunScanner({"-q", "--backup", backups, root_});
+    EXPECT_EQ(result.status, 1) << result.out << result.err;
+    EXPECT_EQ(result.err, "");
+    const std::vector<std::string> lines = result.EventLines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), backups + ": skipped (backup folder)"), 1)
+        << result.out;
+    EXPECT_NE(
+        std::find(lines.begin(), lines.end(), FindingLine(Path("sub/a.exe"), kVariantA, "cleaned")),
+        lines.end())
+        << result.out;
+    EXPECT_EQ(Bytes("sub/a.exe"), Sample(SampleKind::kVariantA).repaired);
+  }
+  // Made the user's own, open to nobody else.
+  struct stat st;
+  ASSERT_EQ(stat(backups.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0700u);
+  // Each run's copy under a name of its own, all of them still infected.
+  for (const char* name : {"sub/a.exe", "sub/a.exe.1", "sub/a.exe.2"}) {
+    EXPECT_EQ(StateOf(backups + "/" + name).bytes, infected) << name;
+  }
+  EXPECT_FALSE(testfs::Exists(backups + "/sub/a.exe.3"));
+  EXPECT_EQ(StateOf(backups + "/both.exe").bytes, before_["both.exe"].bytes);
 }
 
 TEST_F(ScannerFindingsTest, UnreadableFileAndFolderAreErrors) {

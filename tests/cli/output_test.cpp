@@ -105,9 +105,8 @@ TEST(ScannerOutputTest, BadArgumentsExitWithTwoAndTouchNothing) {
       {"--frobnicate", file},
       {"--jobs", "0", file},
       {"--jobs", "many", file},
-      {file, dir.path() + "/missing"},
-      {"--backup", dir.path() + "/missing", file},
       {"--backup", dir.path(), "--no-repair", file},
+      {"--exclude"},
   };
   for (const std::vector<std::string>& args : commandLines) {
     std::string shown;
@@ -124,7 +123,8 @@ TEST(ScannerOutputTest, HelpExitsWithZero) {
   const ScanResult result = RunScanner({"--help"});
   EXPECT_EQ(result.status, 0);
   for (const char* option :
-       {"--no-repair", "--backup", "--json", "--jobs", "--one-file-system", "--quiet"}) {
+       {"--no-repair", "--backup", "--exclude", "--json", "--jobs", "--one-file-system", "--quiet",
+        "skipped (REASON)", "in use", "output file", "excluded", "\"error\" objects"}) {
     EXPECT_NE(result.out.find(option), std::string::npos) << option;
   }
 }

@@ -107,7 +107,7 @@ TEST_F(ProgressLineTest, ShownOnATerminalNeverInsideALineAndGoneBeforeTheSummary
   findings.resize(stream.firstSummaryLine);
   std::sort(findings.begin(), findings.end());
   EXPECT_EQ(findings, expected_);
-  EXPECT_EQ(stream.lines.size() - stream.firstSummaryLine, 12u) << "the summary's lines";
+  EXPECT_EQ(stream.lines.size() - stream.firstSummaryLine, 13u) << "the summary's lines";
 }
 
 TEST_F(ProgressLineTest, AbsentWhenStandardErrorIsNoTerminalAndWithQuiet) {

@@ -49,8 +49,11 @@ std::vector<std::string> ScanResult::EventLines() const {
   return lines;
 }
 
-CRunningScanner::CRunningScanner(const std::vector<std::string>& args)
-    : m_outPath(TempOutputPath("out")), m_errPath(TempOutputPath("err")) {
+CRunningScanner::CRunningScanner(const std::vector<std::string>& args, const std::string& outPath,
+                                 const std::string& errPath)
+    : m_outPath(outPath.empty() ? TempOutputPath("out") : outPath),
+      m_errPath(errPath.empty() ? TempOutputPath("err") : errPath),
+      m_ownFiles(outPath.empty() && errPath.empty()) {
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(QC_SCANNER_PATH));
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
@@ -74,8 +77,10 @@ CRunningScanner::~CRunningScanner() {
     kill(m_pid, SIGKILL);
     waitpid(m_pid, nullptr, 0);
   }
-  unlink(m_outPath.c_str());
-  unlink(m_errPath.c_str());
+  if (m_ownFiles) {
+    unlink(m_outPath.c_str());
+    unlink(m_errPath.c_str());
+  }
 }
 
 std::string CRunningScanner::OutputSoFar() const { return ReadText(m_outPath); }
@@ -105,6 +110,12 @@ ScanResult CRunningScanner::Wait(int timeoutSeconds) {
 
 ScanResult RunScanner(const std::vector<std::string>& args, int timeoutSeconds) {
   CRunningScanner scanner(args);
+  return scanner.Wait(timeoutSeconds);
+}
+
+ScanResult RunScannerInto(const std::vector<std::string>& args, const std::string& outPath,
+                          const std::string& errPath, int timeoutSeconds) {
+  CRunningScanner scanner(args, outPath, errPath);
   return scanner.Wait(timeoutSeconds);
 }
 

@@ -20,10 +20,16 @@ struct ScanResult {
 // Waits at most `timeoutSeconds`, then kills the child.
 ScanResult RunScanner(const std::vector<std::string>& args, int timeoutSeconds = 60);
 
+// The same with standard output and error written to the files given (kept afterwards).
+ScanResult RunScannerInto(const std::vector<std::string>& args, const std::string& outPath,
+                          const std::string& errPath, int timeoutSeconds = 60);
+
 // A run that the test waits for itself (to signal it first).
 class CRunningScanner {
  public:
-  explicit CRunningScanner(const std::vector<std::string>& args);
+  // Without paths, standard output and error go to files of its own, removed at its end.
+  explicit CRunningScanner(const std::vector<std::string>& args, const std::string& outPath = "",
+                           const std::string& errPath = "");
   ~CRunningScanner();  // kills a child still running
   CRunningScanner(const CRunningScanner&) = delete;
   CRunningScanner& operator=(const CRunningScanner&) = delete;
@@ -35,6 +41,7 @@ class CRunningScanner {
  private:
   std::string m_outPath;
   std::string m_errPath;
+  bool m_ownFiles;
   pid_t m_pid = -1;
 };
 

@@ -24,15 +24,29 @@ call :status no-operand 2
 call :line no-operand.err "quelder-scan: no PATH given"
 "%scan%" --no-repair --backup "%root%\out" "%root%\found" >"%out%\bad-backup.txt" 2>"%out%\bad-backup.err"
 call :status bad-backup 2
+rem A backup folder that cannot be made (a file has the name of a folder on its way): an
+rem error and the summary, and no file is touched.
+"%scan%" --backup "%root%\clean\notes.txt\bk" "%root%\found" >"%out%\bad-backup-folder.txt" 2>"%out%\bad-backup-folder.err"
+call :status bad-backup-folder 2
+call :line bad-backup-folder.err "notes.txt: is not a folder"
+call :line bad-backup-folder.txt "Files examined:           0"
 
-rem A PATH that is not there: reported, and the run ends with its summary, in JSON too.
+rem A PATH that is not there: an error on standard error and, in JSON, among the lines; the
+rem other operands are scanned, and the run ends with its summary.
 "%scan%" "%root%\missing" >"%out%\missing.txt" 2>"%out%\missing.err"
 call :status missing 2
-call :line missing.txt "%root%\missing: unable to read file"
-"%scan%" --json "%root%\missing" >"%out%\missing-json.txt" 2>"%out%\missing-json.err"
+call :line missing.err "quelder-scan: %root%\missing: no such file or folder"
+call :line missing.txt "Errors:                   1"
+"%scan%" --json "%root%\missing" "%root%\clean" >"%out%\missing-json.txt" 2>"%out%\missing-json.err"
 call :status missing-json 2
-"%check%" "%out%\missing-json.txt" 2
+"%check%" "%out%\missing-json.txt" 2 error errors=1 files=2
 if errorlevel 1 call :fail missing-json "the JSON lines"
+call :line missing-json.err "quelder-scan: %root%\missing: no such file or folder"
+
+rem A quoted folder ending in a backslash, as the README writes it: the backslash doubled.
+"%scan%" "%root%\clean\\" >"%out%\backslash.txt" 2>"%out%\backslash.err"
+call :status backslash 0
+call :line backslash.txt "Files examined:           2"
 
 rem 0: nothing found.
 "%scan%" "%root%\clean" >"%out%\clean.txt" 2>"%out%\clean.err"
@@ -42,6 +56,38 @@ call :line clean.txt "Files examined:           2"
 rem No progress line where standard error is no console.
 find "files/s" "%out%\clean.err" >nul
 if not errorlevel 1 call :fail clean "a progress line in a redirected standard error"
+
+rem --exclude: a folder, then a file, each left out with all below it and named once, matched
+rem as full paths without regard to case, / and \ alike.
+"%scan%" --no-repair --exclude "%root%/EXCL/Sub" "%root%\excl" >"%out%\excl-folder.txt" 2>"%out%\excl-folder.err"
+call :status excl-folder 1
+call :line excl-folder.txt "%root%\excl\a.exe: Win32.Quelder.A@mm found"
+call :line excl-folder.txt "%root%\excl\sub: skipped (excluded)"
+call :noline excl-folder.txt "b.exe"
+"%scan%" --no-repair --exclude "%root%\excl\..\excl\A.EXE" "%root%\excl" >"%out%\excl-file.txt" 2>"%out%\excl-file.err"
+call :status excl-file 1
+call :line excl-file.txt "%root%\excl\a.exe: skipped (excluded)"
+call :line excl-file.txt "%root%\excl\sub\b.exe: Win32.Quelder.B@mm found"
+call :noline excl-file.txt "a.exe: Win32"
+
+rem A run whose report and error files lie in the tree it scans never examines them.
+"%scan%" "%root%\report" >"%root%\report\report.txt" 2>"%root%\report\report.err"
+call :status report 1
+copy "%root%\report\report.txt" "%out%\report.txt" >nul
+call :line report.txt "%root%\report\report.txt: skipped (output file)"
+call :line report.txt "%root%\report\report.err: skipped (output file)"
+call :line report.txt "%root%\report\variant A.exe: Win32.Quelder.A@mm cleaned"
+
+rem --backup twice into one folder in the scanned tree, which the first run makes: each run's
+rem copy kept under a name of its own, and the folder never scanned.
+copy "%root%\twice\variant A.exe" "%out%\pristine A.exe" >nul
+"%scan%" --backup "%root%\twice\bk\made" "%root%\twice" >"%out%\twice-1.txt" 2>"%out%\twice-1.err"
+call :status twice-1 1
+copy /y "%out%\pristine A.exe" "%root%\twice\variant A.exe" >nul
+"%scan%" --backup "%root%\twice\bk\made" "%root%\twice" >"%out%\twice-2.txt" 2>"%out%\twice-2.err"
+call :status twice-2 1
+call :line twice-2.txt "%root%\twice\bk\made: skipped (backup folder)"
+call :line twice-2.txt "%root%\twice\variant A.exe: Win32.Quelder.A@mm cleaned"
 
 rem 1: found and reported, then found and cleaned; afterwards nothing is found.
 "%scan%" --no-repair "%root%\found" >"%out%\found-report.txt" 2>"%out%\found-report.err"
@@ -66,10 +112,18 @@ call :status found-after 0
 "%check%" "%out%\found-after.txt" 0
 if errorlevel 1 call :fail found-after "the JSON lines"
 
-rem 2: a file nobody may read.
+rem 2: a program that another process holds so that nobody may read it has not been checked.
 "%scan%" "%root%\unreadable" >"%out%\unreadable.txt" 2>"%out%\unreadable.err"
 call :status unreadable 2
-call :line unreadable.txt "%root%\unreadable\held.exe: unable to read file"
+call :line unreadable.txt "%root%\unreadable\held.exe: skipped (in use)"
+
+rem 0: files held so that name no program (the paging file, a registry hive) are counted, and
+rem leave the status as it is.
+"%scan%" "%root%\inuse" >"%out%\inuse.txt" 2>"%out%\inuse.err"
+call :status inuse 0
+call :line inuse.txt "%root%\inuse\pagefile.sys: skipped (in use)"
+call :line inuse.txt "%root%\inuse\NTUSER.DAT: skipped (in use)"
+call :line inuse.txt "In use, not examined:     2 (0 named as programs)"
 
 rem 3: a program in use is cleaned at the next start; 3 wins over 1.
 "%scan%" "%root%\locked" >"%out%\locked.txt" 2>"%out%\locked.err"
@@ -88,7 +142,8 @@ call :status mixed 2
 "%check%" "%out%\mixed.txt" 2
 if errorlevel 1 call :fail mixed "the JSON lines"
 call :line mixed.txt "will be cleaned at startup"
-call :line mixed.txt "unreadable"
+"%check%" "%out%\mixed.txt" 2 "skipped:in use" in_use_programs=1
+if errorlevel 1 call :fail mixed "no program in use"
 
 if %failed%==0 echo console_cases: every case held
 exit /b %failed%
@@ -103,6 +158,12 @@ rem FILE TEXT: FILE (in ROOT\out) holds a line with TEXT.
 :line
 find %2 "%out%\%~1" >nul
 if errorlevel 1 call :fail %~1 "no line with %~2"
+exit /b 0
+
+rem FILE TEXT: FILE (in ROOT\out) holds no line with TEXT.
+:noline
+find %2 "%out%\%~1" >nul
+if not errorlevel 1 call :fail %~1 "a line with %~2"
 exit /b 0
 
 :fail

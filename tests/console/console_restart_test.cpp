@@ -57,6 +57,14 @@ const PlantedFile kFiles[] = {
     {"locked", "plain B.exe", SampleKind::kVariantB, Hold::kNone, true, true},
     {"mixed", "in use B.exe", SampleKind::kVariantB, Hold::kInUse, false, true},
     {"mixed", "held.exe", SampleKind::kCleanImage, Hold::kNoSharing, false, false},
+    // Held as Windows holds its paging file and its registry hives.
+    {"inuse", "pagefile.sys", SampleKind::kNotAnImage, Hold::kNoSharing, false, false},
+    {"inuse", "NTUSER.DAT", SampleKind::kNotAnImage, Hold::kNoSharing, false, false},
+    {"inuse", "clean.exe", SampleKind::kCleanImage, Hold::kNone, false, false},
+    {"excl", "a.exe", SampleKind::kVariantA, Hold::kNone, false, false},
+    {"excl\\sub", "b.exe", SampleKind::kVariantB, Hold::kNone, false, false},
+    {"report", "variant A.exe", SampleKind::kVariantA, Hold::kNone, true, true},
+    {"twice", "variant A.exe", SampleKind::kVariantA, Hold::kNone, true, true},
 };
 
 std::string PathOf(const PlantedFile& f) {
@@ -139,6 +147,16 @@ TEST(BeforeRestart, BatchFileSeesEveryExitStatusAndLine) {
   EXPECT_EQ(std::string::npos, json.find(kAccentedName)) << "no ANSI byte in the JSON";
 
   holders.clear();  // a file that shares nothing cannot be read here either
+
+  // Each run's backup of the file, infected as it was found, under a name of its own.
+  const testpe::SampleFile twice = testpe::MakeSampleFile(SampleKind::kVariantA);
+  for (const char* name : {"variant A.exe", "variant A.exe.1"}) {
+    std::vector<uint8_t> kept;
+    ASSERT_TRUE(testfs::ReadAll(std::string(kRoot) + "\\twice\\bk\\made\\" + name, &kept)) << name;
+    EXPECT_EQ(-1, testfs::FirstDifference(twice.bytes, kept)) << name;
+  }
+  EXPECT_FALSE(testfs::Exists(std::string(kRoot) + "\\twice\\bk\\made\\variant A.exe.2"));
+  EXPECT_EQ("", Read(out + "twice-2.err"));
 
   for (size_t i = 0; i < samples.size(); ++i) {
     const PlantedFile& f = kFiles[i];

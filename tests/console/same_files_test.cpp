@@ -181,4 +181,33 @@ TEST(SameFiles, AFolderThatCannotBeListedIsNamedByBoth) {
   EXPECT_EQ(std::vector<std::string>{shut + " | unable to read file"}, view.rows);
 }
 
+// A file that the walk reaches by its short form (its long path is too long for the system's
+// narrow calls) is backed up under its long names, the ones a user knows; the backup folder
+// is made by the run.
+TEST(SameFiles, BackupOfAFileReachedByItsShortFormHasItsLongNames) {
+  testfs::TempDir dir;
+  // The operand's own path long, the file's path below it short enough for the backups.
+  std::wstring operand;
+  ASSERT_TRUE(MakeFolderOfLength(Wide(dir.path()) + L"\\operand", 200, &operand));
+  const std::wstring below = L"Program Files Long Name\\Some Application Folder";
+  ASSERT_TRUE(CreateDirectoryW(LongForm(operand + L"\\Program Files Long Name").c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryW(LongForm(operand + L"\\" + below).c_str(), nullptr));
+  const std::wstring file = operand + L"\\" + below + L"\\infected program.exe";
+  ASSERT_GT(file.size(), 259u);
+  ASSERT_TRUE(Plant(file, SampleKind::kVariantA));
+
+  const std::string backups = dir.path() + "\\backups\\made";
+  std::string output;
+  unsigned long status = 99;
+  ASSERT_TRUE(testfs::RunAndCapture(OwnFolder() + "quelder-scan.exe", &output, &status, 120000,
+                                    "--quiet --backup \"" + backups + "\" \"" +
+                                        std::string(operand.begin(), operand.end()) + "\""));
+  EXPECT_EQ(1u, status) << output;
+  std::vector<uint8_t> kept;
+  EXPECT_TRUE(testfs::ReadAll(
+      backups + "\\Program Files Long Name\\Some Application Folder\\infected program.exe", &kept))
+      << output;
+  EXPECT_EQ(-1, testfs::FirstDifference(testpe::MakeSampleFile(SampleKind::kVariantA).bytes, kept));
+}
+
 }  // namespace

@@ -163,15 +163,17 @@ std::vector<Finding> DialogRun(int* unreadable) {
   return view.findings;
 }
 
-std::vector<Finding> ConsoleRun(int* unreadable, int* skipped) {
+// False when quelder-scan.exe could not be started, twice, or did not end.
+bool ConsoleRun(int* unreadable, int* skipped, std::vector<Finding>* findings) {
   std::string output;
   unsigned long status = 0;
-  std::vector<Finding> findings;
-  if (!testfs::RunAndCapture(g_args.scanner, &output, &status, 120000,
-                             "--json --quiet \"" + g_args.tree + "\"")) {
-    std::printf("race: quelder-scan.exe did not run\n");
-    return findings;
+  bool ran = false;
+  for (int attempt = 0; attempt < 2 && !ran; ++attempt) {
+    ran = testfs::RunAndCapture(g_args.scanner, &output, &status, 120000,
+                                "--json --quiet \"" + g_args.tree + "\"");
+    if (!ran) std::printf("race: quelder-scan.exe did not run (error %lu)\n", GetLastError());
   }
+  if (!ran) return false;
   std::istringstream lines(output);
   std::string line;
   while (std::getline(lines, line)) {
@@ -181,11 +183,12 @@ std::vector<Finding> ConsoleRun(int* unreadable, int* skipped) {
     if (type == "unreadable") ++*unreadable;
     if (type == "skipped") ++*skipped;
     if (type != "finding") continue;
-    findings.push_back({object.value("path", ""),
-                        object.value("variant", "") == "Win32.Quelder.B@mm" ? VARIANT_B : VARIANT_A,
-                        object.value("status", "")});
+    findings->push_back(
+        {object.value("path", ""),
+         object.value("variant", "") == "Win32.Quelder.B@mm" ? VARIANT_B : VARIANT_A,
+         object.value("status", "")});
   }
-  return findings;
+  return true;
 }
 
 // The name of a tree entry that the racer had put aside (".NAME.aside") or exchanged with its
@@ -263,14 +266,15 @@ int main(int argc, char** argv) {
         failed = true;
         break;
       }
-      const std::vector<Finding> findings =
-          kind == 0 ? ConsoleRun(&unreadable, &skipped) : DialogRun(&unreadable);
+      std::vector<Finding> findings;
+      const bool ran = kind == 1 ? (findings = DialogRun(&unreadable), true)
+                                 : ConsoleRun(&unreadable, &skipped, &findings);
       if (!Pause()) {
         std::printf("race: the racer does not answer\n");
         failed = true;
         break;
       }
-      ++runs[kind];
+      if (ran) ++runs[kind];
       wrong += WrongCleaned(findings, &cleaned);
       const int changed = OutsideChanged();
       changedFiles += changed;

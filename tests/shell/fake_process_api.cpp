@@ -32,7 +32,7 @@ struct Entry {
   DWORD dwFlags;
   char szExeFile[260];
 };
-static_assert(sizeof(Entry) == 296, "narrow process entry layout");
+static_assert(sizeof(Entry) == (sizeof(void*) == 8 ? 304 : 296), "narrow process entry layout");
 
 BOOL FillEntry(Entry* entry) {
   if (entry == nullptr || entry->dwSize != sizeof(Entry) || g_nextEntry >= g_entryCount)

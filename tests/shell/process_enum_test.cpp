@@ -68,13 +68,14 @@ class CFakeApi {
   }
   bool Loaded() const { return m_module != nullptr; }
   void SetSnapshot(const std::vector<FakeProcessEntry>& entries, bool fail = false) {
-    Get<PFN_FAKESETSNAPSHOT>("FakeSetSnapshot")(entries.data(), entries.size(), fail);
+    Get<PFN_FAKESETSNAPSHOT>("FakeSetSnapshot")(entries.data(), static_cast<DWORD>(entries.size()),
+                                                fail);
   }
   HANDLE LastSnapshot() { return Get<PFN_FAKELASTSNAPSHOT>("FakeLastSnapshot")(); }
   void SetProcesses(const std::vector<DWORD>& ids, DWORD reportedBytes = 0, bool fail = false,
                     DWORD failModulesCall = 0) {
-    Get<PFN_FAKESETPROCESSES>("FakeSetProcesses")(ids.data(), ids.size(), reportedBytes, fail,
-                                                  failModulesCall);
+    Get<PFN_FAKESETPROCESSES>("FakeSetProcesses")(ids.data(), static_cast<DWORD>(ids.size()),
+                                                  reportedBytes, fail, failModulesCall);
   }
 
  private:

@@ -600,7 +600,9 @@ TEST(Threads, ThreadThatCannotStartIsANullResult) {
   LONG before = CWinThread::GetObjectCount();
   WorkerContext ctx;
   ctx.hDone = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
-  // No 32-bit process can reserve a stack of nearly 4 GB.
+  // No 32-bit process can reserve a stack of nearly 4 GB; a 64-bit one can reserve every stack
+  // the call can ask for, so only the 32-bit build has a thread that cannot start.
+  if (sizeof(void*) > 4) GTEST_SKIP() << "a 64-bit process can reserve any stack";
   EXPECT_EQ(AfxBeginThread(Worker, &ctx, THREAD_PRIORITY_NORMAL, 0xFFF00000u), nullptr);
   EXPECT_EQ(CWinThread::GetObjectCount(), before);
   ::CloseHandle(ctx.hDone);

@@ -359,7 +359,7 @@ TEST(ScanDialog, TwoRunsChosenInTheBrowserKeepTheFirstRowsBelow) {
 // for a control that takes keys, Escape asks the exit question (No: the run goes on), and the
 // focus is back on Scan at the end. Also run under the 95/98/Me family.
 TEST(ScanKeyboard, EscapeAsksDuringARunAndTheFocusComesBack) {
-  Tree tree(LargeTree(1000, 200));
+  Tree tree(LargeTree(5000, 1000));
   ASSERT_TRUE(tree.ok());
   CCleanDlg dlg;
   SetTarget(dlg, tree.root());
