@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/file_system_redirection.h"
 #include "platform/nt/nt_engine_file.h"
 #include "platform/nt/nt_folder.h"
 #include "platform/nt/nt_handle.h"
@@ -113,8 +114,13 @@ void CleanRecordedFiles() {
   // One step at a time: the service and an administrator's run would repair the same files.
   CNtHandle once(CreateMutexA(nullptr, FALSE, "QuelderCleanStartupStep"));
   if (once.valid()) WaitForSingleObject(once.get(), INFINITE);
-  for (const StartupRecord& record : ReadStartupRecords()) {
-    if (CleanRecorded(record)) RemoveStartupRecord(record.identity);
+  {
+    // The files as the scan named them, also where a 32-bit program would be shown others
+    // (SysWOW64 for System32 on 64-bit Windows): the scan walked with redirection off too.
+    const CFileSystemRedirectionOff namedFiles;
+    for (const StartupRecord& record : ReadStartupRecords()) {
+      if (CleanRecorded(record)) RemoveStartupRecord(record.identity);
+    }
   }
   if (ReadStartupRecords().empty()) RemoveStartupStep();
   if (once.valid()) ReleaseMutex(once.get());
