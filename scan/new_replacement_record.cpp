@@ -1,7 +1,7 @@
 #include <new>
 
-#include "scan/delayed_move_record.h"
 #include "scan/platform_family.h"
+#include "scan/startup_record.h"
 #include "scan/wininit_record.h"
 
 CReplacementRecord* NewReplacementRecord(short platform) {
@@ -9,7 +9,7 @@ CReplacementRecord* NewReplacementRecord(short platform) {
     case PLATFORM_WIN9X:
       return new (std::nothrow) CWininitRecord;
     case PLATFORM_NT:
-      return new (std::nothrow) CDelayedMoveRecord;
+      return new (std::nothrow) CStartupRecord;
     default:
       return nullptr;
   }
