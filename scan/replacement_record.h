@@ -35,6 +35,8 @@ class CReplacementRecord {
   virtual bool Record(CEngineFile& file, CRepairCopy& copy) = 0;
 };
 
-// The recorder for a platform family (PLATFORM_*), or null where nothing can be recorded.
-// The caller owns it.
+// The recorder for a platform family (PLATFORM_*), or null where nothing can be recorded
+// (neither family, or Windows PE, which forgets its records when it stops). The caller owns it.
 CReplacementRecord* NewReplacementRecord(short platform);
+// The same, told whether the system is Windows PE.
+CReplacementRecord* NewReplacementRecordOn(short platform, bool windowsPe);

@@ -11,6 +11,7 @@
 #include "platform/win32_api.h"
 #include "scan/platform_family.h"
 #include "scan/startup_record.h"
+#include "scan/windows_pe.h"
 #include "scan/wininit_record.h"
 #include "tests/support/test_files.h"
 
@@ -46,6 +47,16 @@ TEST(NewReplacementRecord, OneRecorderPerFamilyAndNoneElsewhere) {
     std::unique_ptr<CReplacementRecord> none(NewReplacementRecord(other));
     EXPECT_EQ(none, nullptr) << other;
   }
+}
+
+// Windows PE keeps its registry in memory: a record there is lost when it stops, so none is
+// made, and the rows say "unable to clean" rather than promise the next start.
+TEST(NewReplacementRecord, NoneOnWindowsPe) {
+  EXPECT_FALSE(RunsFromWindowsPe()) << "the test prefix is no Windows PE";
+  std::unique_ptr<CReplacementRecord> pe(NewReplacementRecordOn(PLATFORM_NT, true));
+  EXPECT_EQ(pe, nullptr);
+  std::unique_ptr<CReplacementRecord> installed(NewReplacementRecordOn(PLATFORM_NT, false));
+  EXPECT_NE(dynamic_cast<CStartupRecord*>(installed.get()), nullptr);
 }
 
 // Writes into the test prefix's own Windows folder and takes its lines out again, removing the
