@@ -1,6 +1,7 @@
 #include "app/clean_app.h"
 
 #include "app/clean_dlg.h"
+#include "scan/startup_step.h"
 
 BEGIN_MESSAGE_MAP(CCleanApp, CWinApp)
   // void OnHelp()
@@ -13,6 +14,11 @@ CCleanApp::CCleanApp() = default;
 CCleanApp::~CCleanApp() = default;
 
 BOOL CCleanApp::InitInstance() {
+  // Started by the next start of the computer to clean the files that were in use: no window.
+  if (IsStartupStepCommandLine(GetCommandLineA())) {
+    RunStartupStep();
+    return FALSE;
+  }
   AfxEnableControlContainer();
   Enable3dControlsStatic();
 

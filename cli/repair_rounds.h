@@ -10,5 +10,8 @@
 // `repairing` detects and repairs; `detecting` only looks, as the check after the last
 // round. Adds each repair as a finding of its own, then what was found and not repaired in
 // the last check, and gives that check (a variant that found the file locked says so there).
+FileCheck RepairInRounds(CEngineFile& file, const ScanEngines& repairing,
+                         const ScanEngines& detecting, FileOutcome* outcome);
+// The same on the file at a path, reached by that path at every open.
 FileCheck RepairInRounds(const char* path, const ScanEngines& repairing,
                          const ScanEngines& detecting, FileOutcome* outcome);

@@ -16,26 +16,28 @@ CVariantAEngine* ThisThreadsVariantA() {
   return engine.get();
 }
 
-ScanVerdict CleanFileAOnThisThread(const char* path) {
+ScanVerdict CleanFileAOnThisThread(CEngineFile& file) {
   CVariantAEngine* engine = ThisThreadsVariantA();
   if (engine == nullptr) return VERDICT_UNREADABLE;  // the file was not checked
-  return CleanFileAWith(*engine, path);
+  return CleanFileAWith(*engine, file);
 }
 
-ScanVerdict DetectFileA(const char* path) {
+ScanVerdict DetectFileA(CEngineFile& file) {
   CVariantAEngine* engine = ThisThreadsVariantA();
   bool found = false;
-  if (engine == nullptr || !DetectFileAWith(*engine, path, &found)) return VERDICT_UNREADABLE;
+  if (engine == nullptr || !DetectFileAWith(*engine, file, &found)) return VERDICT_UNREADABLE;
   return found ? VERDICT_CLEAN_FAILED : VERDICT_NOT_INFECTED;
 }
+
+ScanVerdict CleanFileBOnThisThread(CEngineFile& file) { return CleanFileB(file); }
 
 ScanVerdict DetectionVerdictB(VariantBResult detected) {
   if (detected == ERR_OPEN_FAILED) return VERDICT_UNREADABLE;
   return detected == VARIANT_B_FOUND ? VERDICT_CLEAN_FAILED : VERDICT_NOT_INFECTED;
 }
 
-ScanVerdict DetectFileB(const char* path) {
-  std::unique_ptr<CVariantBEngine> engine(new (std::nothrow) CVariantBEngine(path));
+ScanVerdict DetectFileB(CEngineFile& file) {
+  std::unique_ptr<CVariantBEngine> engine(new (std::nothrow) CVariantBEngine(file));
   if (engine == nullptr) return VERDICT_UNREADABLE;
   return DetectionVerdictB(engine->Detect());
 }
@@ -60,7 +62,7 @@ ScanVerdict DetectOpenFileB(int fd) {
 
 }  // namespace
 
-ScanEngines RepairingEngines() { return {CleanFileAOnThisThread, CleanFileB}; }
+ScanEngines RepairingEngines() { return {CleanFileAOnThisThread, CleanFileBOnThisThread}; }
 
 ScanEngines DetectingEngines() { return {DetectFileA, DetectFileB}; }
 
@@ -75,5 +77,6 @@ FileCheck DetectEveryVariantInOpenFile(int fd, const KnownExtent* known, size_t 
 }
 
 FileCheck DetectEveryVariant(const char* path) {
-  return {DetectFileA(path), true, DetectFileB(path)};
+  CPathEngineFile file(path);
+  return {DetectFileA(file), true, DetectFileB(file)};
 }

@@ -1,10 +1,16 @@
-# qc_add_test(NAME SOURCES src... [LIBS lib...] [TIMEOUT s] [LABELS l...])
+# qc_add_test(NAME SOURCES src... [LIBS lib...] [TIMEOUT s] [LABELS l...] [STEP_MAIN])
 # One GoogleTest program, registered as one CTest test. In the Windows build CTest runs it
-# under Wine through the cross-compiling emulator.
+# under Wine through the cross-compiling emulator. STEP_MAIN (Windows build): a program that
+# may record a cleaning at the next start, and so is also the step that carries it out
+# (tests/support/step_main.cpp).
 function(qc_add_test name)
-  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "STEP_MAIN" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  if(T_STEP_MAIN)
+    target_link_libraries(${name} PRIVATE ${T_LIBS} qc_step_main GTest::gtest)
+  else()
+    target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  endif()
   # On Windows the compiler run-time's imports as in the shipped program (app/CMakeLists.txt).
   if(TARGET qc_ansi_semaphore)
     target_link_libraries(${name} PRIVATE qc_ansi_semaphore)
@@ -35,7 +41,8 @@ function(qc_add_restart_tests base)
     list(GET family 2 version)
     set(program ${base}_${name})
     add_executable(${program} ${T_SOURCES})
-    target_link_libraries(${program} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+    # Each records cleanings at the next start, and is the step that carries them out.
+    target_link_libraries(${program} PRIVATE ${T_LIBS} qc_step_main GTest::gtest)
     target_include_directories(${program} PRIVATE ${CMAKE_SOURCE_DIR})
     target_compile_definitions(${program} PRIVATE REPORTED_PLATFORM=${platform})
     qc_warnings(${program})

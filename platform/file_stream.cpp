@@ -16,23 +16,16 @@ bool FlushStreamToDisk(FILE* stream) {
   return std::fflush(stream) == 0 && _commit(_fileno(stream)) == 0;
 }
 
-FILE* OpenSharedReadStream(const char* path, HANDLE* handle) {
-  if (path == nullptr) return nullptr;
-  HANDLE file =
-      CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return nullptr;
+FILE* StreamOverHandle(HANDLE handle, bool forWriting) {
+  if (handle == INVALID_HANDLE_VALUE) return nullptr;
   // From here the run-time owns the handle: closing the stream closes it.
-  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_RDONLY);
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), forWriting ? 0 : _O_RDONLY);
   if (fd == -1) {
-    CloseHandle(file);
+    CloseHandle(handle);
     return nullptr;
   }
-  FILE* stream = _fdopen(fd, "rb");
-  if (stream == nullptr) {
-    _close(fd);
-    return nullptr;
-  }
-  *handle = file;
+  FILE* stream = _fdopen(fd, forWriting ? "r+b" : "rb");
+  if (stream == nullptr) _close(fd);
   return stream;
 }
 
@@ -76,18 +69,12 @@ bool FlushStreamToDisk(FILE* stream) {
   return fd >= 0 && FlushFileBuffers(HandleFromFd(fd)) != FALSE;
 }
 
-FILE* OpenSharedReadStream(const char* path, HANDLE* handle) {
-  if (path == nullptr) return nullptr;
-  // Through the Win32 layer, so that its share modes hold as for the engines' own opens.
-  HANDLE file =
-      CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return nullptr;
-  FILE* stream = fdopen(static_cast<int>(reinterpret_cast<intptr_t>(file)), "rb");
-  if (stream == nullptr) {
-    CloseHandle(file);
-    return nullptr;
-  }
-  *handle = file;
+FILE* StreamOverHandle(HANDLE handle, bool forWriting) {
+  if (handle == INVALID_HANDLE_VALUE) return nullptr;
+  // The handle is a descriptor of the Win32 layer's; the stream takes it over.
+  FILE* stream =
+      fdopen(static_cast<int>(reinterpret_cast<intptr_t>(handle)), forWriting ? "r+b" : "rb");
+  if (stream == nullptr) CloseHandle(handle);
   return stream;
 }
 #endif

@@ -18,9 +18,8 @@ FILE* OpenFileStream(const char* path, bool forWriting);
 // failed: what was written may then not be on the disk.
 bool FlushStreamToDisk(FILE* stream);
 
-// Opens a file as the variant B engine's detection does (reading, sharing only reading) and
-// gives it as a binary read stream and, beneath it, its handle for reads of the caller's own.
-// Both stay valid until the stream is closed, which closes the file. Null when the file
-// cannot be opened so (missing, not a regular file, held by a writer or by one that shares
-// nothing) or the stream cannot be made.
-FILE* OpenSharedReadStream(const char* path, HANDLE* handle);
+// A binary stream ("rb", or "r+b" when forWriting) on a file handle that the caller opened,
+// which from here belongs to the stream: closing the stream closes it, and it is closed here
+// when no stream can be made (null). The handle stays usable for reads of the caller's own
+// until the stream is closed.
+FILE* StreamOverHandle(HANDLE handle, bool forWriting);

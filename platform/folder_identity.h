@@ -3,16 +3,9 @@
 // whose server follows its own links), or a folder mounted a second time.
 #pragma once
 
-#include <cstdint>
+#include "platform/file_identity.h"
 
-struct FolderIdentity {
-  uint64_t volume;
-  uint64_t index;
-
-  bool operator<(const FolderIdentity& other) const {
-    return volume != other.volume ? volume < other.volume : index < other.index;
-  }
-};
+using FolderIdentity = FileIdentity;
 
 // False where the system cannot tell: the 95/98/Me family opens no folders, and a folder may
 // refuse to be opened.

@@ -6,6 +6,11 @@
 
 #include "platform/folder_identity.h"
 #include "platform/win32_api.h"
+#include "scan/platform_family.h"
+#include "scan/walk_names.h"
+#ifdef _WIN32
+#include "scan/handle_walk.h"
+#endif
 
 namespace {
 
@@ -32,50 +37,6 @@ const char* OpenableName(const WIN32_FIND_DATAA& entry) {
     return entry.cAlternateFileName;
   }
   return entry.cFileName;
-}
-
-// The short form of a path, or empty when the system gives none that fits kWalkPathSize.
-std::string ShortFormOf(const std::string& path) {
-  char shortPath[kWalkPathSize];
-  const DWORD length = GetShortPathNameA(path.c_str(), shortPath, sizeof shortPath);
-  if (length == 0 || length >= sizeof shortPath) return std::string();
-  return std::string(shortPath, length);
-}
-
-// The short form of a folder's path, asked for at most once, when an entry of the folder is
-// too long to be handed on; empty when there is none.
-class CShortFolder {
- public:
-  explicit CShortFolder(const std::string& folder) : m_folder(folder) {}
-
-  const std::string& Path() {
-    if (!m_asked) {
-      m_asked = true;
-      m_path = ShortFormOf(m_folder);
-    }
-    return m_path;
-  }
-
- private:
-  const std::string& m_folder;
-  bool m_asked = false;
-  std::string m_path;
-};
-
-// The path an entry is handed on by: from the folder as walked, or else from the folder's
-// short form, with the entry's name or else its short name. Empty when none fits.
-std::string PathToHandOn(const std::string& folder, const WIN32_FIND_DATAA& entry,
-                         CShortFolder& shortFolder) {
-  const std::string full = folder + kPathSeparator + OpenableName(entry);
-  if (full.size() < kWalkPathSize) return full;
-  const std::string& shortPath = shortFolder.Path();
-  if (shortPath.empty()) return "";
-  for (const char* name : {OpenableName(entry), entry.cAlternateFileName}) {
-    if (name[0] == '\0') continue;
-    const std::string through = shortPath + kPathSeparator + name;
-    if (through.size() < kWalkPathSize) return through;
-  }
-  return "";
 }
 
 // One walk: what every level shares.
@@ -141,14 +102,16 @@ void WalkFolder(char* path, Walk& walk) {
     } else if (directory && StandsForAnotherFolder(entry)) {
       walk.visitor.OnLinkSkipped((folder + kPathSeparator + entry.cFileName).c_str());
     } else {
-      const std::string handOn = PathToHandOn(folder, entry, shortFolder);
+      const std::string handOn =
+          PathToHandOn(folder, OpenableName(entry), entry.cAlternateFileName, shortFolder);
       if (handOn.empty()) {
         walk.visitor.OnPathTooLong((folder + kPathSeparator + entry.cFileName).c_str());
       } else {
         char copy[kWalkPathSize];
         std::memcpy(copy, handOn.c_str(), handOn.size() + 1);
         if (!directory) {
-          walk.visitor.OnFile(copy);
+          CPathEngineFile file(copy);
+          walk.visitor.OnFile(file);
         } else if (!walk.visitor.EntersFolder(copy)) {
           // left out by the visitor, which says so
         } else if (walk.FirstEntry(copy)) {
@@ -170,7 +133,18 @@ void WalkFolder(char* path, Walk& walk) {
 
 }  // namespace
 
-void WalkDirectory(char* path, const std::atomic<int>& stop, CWalkVisitor& visitor) {
+void WalkDirectory(char* path, const std::atomic<int>& stop, CWalkVisitor& visitor,
+                   short platform) {
+#ifdef _WIN32
+  if (platform == PLATFORM_NT) {
+    // A drive root "C:\" becomes "C:", so that entries read "C:\name".
+    const size_t length = std::strlen(path);
+    if (length > 0 && path[length - 1] == kPathSeparator) path[length - 1] = '\0';
+    if (WalkThroughHandles(path, stop, visitor)) return;
+  }
+#else
+  (void)platform;
+#endif
   Walk walk = {stop, visitor, {}};
   walk.FirstEntry(path);
   WalkFolder(path, walk);

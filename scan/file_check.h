@@ -4,17 +4,19 @@
 #pragma once
 
 #include "engines/common/scan_verdict.h"
+#include "platform/engine_file.h"
 
-// The engine drivers a check uses; the real ones unless a test gives others.
+// The engine drivers a check uses; the real ones unless a test gives others. Each reaches the
+// file only through the CEngineFile it is given.
 struct ScanEngines {
-  ScanVerdict (*cleanA)(const char* path);
-  ScanVerdict (*cleanB)(const char* path);
+  ScanVerdict (*cleanA)(CEngineFile& file);
+  ScanVerdict (*cleanB)(CEngineFile& file);
   // When set and true for a file, both engines would find nothing in it: the check gives both
   // verdicts "not infected" without them (IsSurelyClean for the real engines).
-  bool (*isSurelyClean)(const char* path) = nullptr;
+  bool (*isSurelyClean)(CEngineFile& file) = nullptr;
 
-  ScanVerdict Clean(VirusVariant variant, const char* path) const {
-    return variant == VARIANT_B ? cleanB(path) : cleanA(path);
+  ScanVerdict Clean(VirusVariant variant, CEngineFile& file) const {
+    return variant == VARIANT_B ? cleanB(file) : cleanA(file);
   }
 };
 
@@ -45,6 +47,8 @@ FileCheck CheckInOrder(ExamineFor examine) {
   return check;
 }
 
+FileCheck CheckFile(CEngineFile& file, const ScanEngines& engines);
+// The same on the file at a path, reached by that path at every open.
 FileCheck CheckFile(const char* path, const ScanEngines& engines);
 
 // Whether the check repaired anything.

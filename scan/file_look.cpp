@@ -17,7 +17,9 @@ namespace {
 // Closes the stream, and with it the file, whatever way the look ends.
 class CLookStream {
  public:
-  explicit CLookStream(const char* path) : m_stream(OpenSharedReadStream(path, &m_handle)) {
+  explicit CLookStream(CEngineFile& file)
+      : m_handle(file.Open(GENERIC_READ, FILE_SHARE_READ)),
+        m_stream(StreamOverHandle(m_handle, false)) {
     // The variant A driver's own read buffer size: detection reads its 32 KB body areas
     // mostly straight into its own buffer, and this one serves the headers and the cells.
     if (m_stream != nullptr) std::setvbuf(m_stream, m_buffer, _IOFBF, sizeof m_buffer);
@@ -40,9 +42,16 @@ class CLookStream {
 
 bool LookAtFile(const char* path, bool everyVariant, FileLook* look) {
   *look = FileLook();
+  if (path == nullptr) return false;
+  CPathEngineFile file(path);
+  return LookAtFile(file, everyVariant, look);
+}
+
+bool LookAtFile(CEngineFile& source, bool everyVariant, FileLook* look) {
+  *look = FileLook();
   // A path the variant B engine refuses is "unable to read file" to it, whatever the file.
-  if (path == nullptr || std::strlen(path) > CVariantBEngine::kPathCapacity) return false;
-  CLookStream file(path);
+  if (std::strlen(source.Path()) > CVariantBEngine::kPathCapacity) return false;
+  CLookStream file(source);
   if (file.stream() == nullptr) return false;
   const int64_t length = StreamLength(file.stream());
   if (length < 0) return false;
@@ -69,6 +78,11 @@ bool LookAtFile(const char* path, bool everyVariant, FileLook* look) {
   }
   look->opened = true;
   return true;
+}
+
+bool IsSurelyClean(CEngineFile& file) {
+  FileLook look;
+  return LookAtFile(file, false, &look) && !look.foundA && !look.foundB;
 }
 
 bool IsSurelyClean(const char* path) {

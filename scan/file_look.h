@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "platform/engine_file.h"
+
 struct FileLook {
   bool opened = false;   // false: the file could not be opened or read; nothing below holds
   uint64_t size = 0;     // the file's length
@@ -15,14 +17,16 @@ struct FileLook {
   bool foundB = false;
 };
 
-// Opens `path` as the variant B engine's detection does (reading, sharing only reading; so
+// Opens the file as the variant B engine's detection does (reading, sharing only reading; so
 // where this open succeeds, both engines' reading opens would), reads its DOS header and,
 // when it may be a program, lets variant A's detection (the process's engine) and then
 // variant B's read it. With `everyVariant` variant B looks even after variant A found its
 // body. False, with nothing looked at, when the open or a read of the file fails, or the path
 // is longer than the engines take: the engines' drivers then give their own verdicts.
+bool LookAtFile(CEngineFile& file, bool everyVariant, FileLook* look);
 bool LookAtFile(const char* path, bool everyVariant, FileLook* look);
 
 // True when one look finds neither variant in an opened file: both engines' drivers would
 // give "not infected", so a check needs neither of them.
+bool IsSurelyClean(CEngineFile& file);
 bool IsSurelyClean(const char* path);

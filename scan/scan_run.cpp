@@ -11,6 +11,7 @@ unsigned CScanRun::Run(char* target, short platform) {
   m_view.ShowStatus(kStatusLineScanning);
   m_view.EnableScanButtons(false);
 
+  m_platform = platform;
   m_record.reset(m_services.newRecord != nullptr ? m_services.newRecord(platform) : nullptr);
   {
     // The walk, the checks and the repairs reach the folder the user chose, also where a 32-bit
@@ -28,12 +29,14 @@ unsigned CScanRun::Run(char* target, short platform) {
   return 1;
 }
 
-void CScanRun::ScanDirectory(char* path) { WalkDirectory(path, m_stop, *this); }
+void CScanRun::ScanDirectory(char* path) { WalkDirectory(path, m_stop, *this, m_platform); }
 
 void CScanRun::OnPathTooLong(const char* path) {
   // Not examined; the user sees which file or folder was passed over.
   m_view.AddRow(path, kStatusUnreadable);
 }
+
+void CScanRun::OnSwapped(const char* path) { m_view.AddRow(path, kStatusUnreadable); }
 
 void CScanRun::OnFolderUnreadable(const char* path) {
   // Its files were not examined: the folder is named, as a file that cannot be read is.
@@ -41,39 +44,45 @@ void CScanRun::OnFolderUnreadable(const char* path) {
 }
 
 void CScanRun::ScanFile(const char* path) {
-  m_view.ShowFile(path);
+  CPathEngineFile file(path);
+  ScanFile(file);
+}
+
+void CScanRun::ScanFile(CEngineFile& file) {
+  m_view.ShowFile(file.Path());
   // A repair of variant A ends a check, so a file that also carries variant B would keep it
   // under a row "cleaned": the file is checked again, in the same order, after every check
   // that repaired it in place, and each check adds its own rows.
   for (int round = 0; round < kMostRepairRounds; ++round) {
-    const FileCheck check = CheckFile(path, m_services.engines);
-    const bool locked = ReportCheck(path, check);
+    const FileCheck check = CheckFile(file, m_services.engines);
+    const bool locked = ReportCheck(file, check);
     if (!RepairedAny(check) || locked) return;
   }
   // Still repairing after the last round: whatever is found now stays in the file.
-  ReportCheck(path, CheckFile(path, m_services.looking));
+  ReportCheck(file, CheckFile(file, m_services.looking));
 }
 
-bool CScanRun::ReportCheck(const char* path, const FileCheck& check) {
+bool CScanRun::ReportCheck(CEngineFile& file, const FileCheck& check) {
   const bool lockedA = check.verdictA == VERDICT_LOCKED;
   const bool lockedB = check.examinedB && check.verdictB == VERDICT_LOCKED;
-  Report(path, VARIANT_A, check.verdictA, lockedA && lockedB);
-  if (check.examinedB) Report(path, VARIANT_B, check.verdictB, lockedA && lockedB);
+  Report(file, VARIANT_A, check.verdictA, lockedA && lockedB);
+  if (check.examinedB) Report(file, VARIANT_B, check.verdictB, lockedA && lockedB);
   return lockedA || lockedB;
 }
 
-void CScanRun::Report(const char* path, VirusVariant variant, ScanVerdict verdict,
+void CScanRun::Report(CEngineFile& file, VirusVariant variant, ScanVerdict verdict,
                       bool bothLocked) {
+  const char* path = file.Path();
   const VerdictRows rows = RowsForVerdict(verdict);
   if (rows.counts) m_view.CountFinding();
   if (rows.deferred) {
     if (!bothLocked) {
-      ScheduleCleanAtRestart(path, variant);
+      ScheduleCleanAtRestart(file, variant);
     } else if (variant == VARIANT_A) {
       // One copy repaired of both, one replacement: two separate ones would either undo the
       // first repair or delete the file for good at the next start.
       const VirusVariant both[] = {VARIANT_A, VARIANT_B};
-      CDeferredCleaner(m_services.engines, m_record.get(), m_view).Schedule(path, both, 2);
+      CDeferredCleaner(m_services.engines, m_record.get(), m_view).Schedule(file, both, 2);
     }
     return;
   }
@@ -82,5 +91,10 @@ void CScanRun::Report(const char* path, VirusVariant variant, ScanVerdict verdic
 }
 
 int CScanRun::ScheduleCleanAtRestart(const char* path, VirusVariant variant) {
-  return CDeferredCleaner(m_services.engines, m_record.get(), m_view).Schedule(path, &variant, 1);
+  CPathEngineFile file(path);
+  return ScheduleCleanAtRestart(file, variant);
+}
+
+int CScanRun::ScheduleCleanAtRestart(CEngineFile& file, VirusVariant variant) {
+  return CDeferredCleaner(m_services.engines, m_record.get(), m_view).Schedule(file, &variant, 1);
 }

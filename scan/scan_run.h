@@ -33,29 +33,35 @@ class CScanRun : private CWalkVisitor {
 
   // The walk of one folder and everything below it; every file goes to ScanFile.
   void ScanDirectory(char* path);
-  // The check of one file by both engines, turned into rows and counted findings; again
-  // after a check that repaired something, so that a file with both variants loses both.
+  // The check of one file by both engines, turned into rows and counted findings, again
+  // after a check that repaired something, so that a file with both variants loses both: the
+  // file as the walk reaches it, or the file at a path.
+  void ScanFile(CEngineFile& file);
   void ScanFile(const char* path);
   // The cleaning at the next start of a file that `variant` found infected but locked.
-  // Non-zero when the replacement was recorded.
+  // Non-zero when the cleaning was recorded.
+  int ScheduleCleanAtRestart(CEngineFile& file, VirusVariant variant);
   int ScheduleCleanAtRestart(const char* path, VirusVariant variant);
 
  private:
-  void OnFile(const char* path) override { ScanFile(path); }
+  void OnFile(CEngineFile& file) override { ScanFile(file); }
   void OnPathTooLong(const char* path) override;
   void OnFolderUnreadable(const char* path) override;
   // Passed over without a row: a link is no folder of the tree.
   void OnLinkSkipped(const char*) override {}
+  // Not entered; the user sees which folder was passed over.
+  void OnSwapped(const char* path) override;
   // The rows and the count of one check. True when it found the file locked, which the
   // cleaning at the next start has taken in hand.
-  bool ReportCheck(const char* path, const FileCheck& check);
+  bool ReportCheck(CEngineFile& file, const FileCheck& check);
   // The rows and the count of one engine's verdict; `bothLocked` when both engines found the
   // file infected but locked, which is cleaned once for both.
-  void Report(const char* path, VirusVariant variant, ScanVerdict verdict, bool bothLocked);
+  void Report(CEngineFile& file, VirusVariant variant, ScanVerdict verdict, bool bothLocked);
 
   CScanView& m_view;
   const std::atomic<int>& m_stop;
   ScanServices m_services;
+  short m_platform = 0;  // the family of the run (PLATFORM_*)
   // The run's recorder of replacements, for the platform of the run.
   std::unique_ptr<CReplacementRecord> m_record;
 };

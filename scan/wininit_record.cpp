@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/win32_api.h"
+#include "scan/beside_copy.h"
 
 namespace {
 
@@ -47,10 +48,14 @@ bool WininitPathFor(const char* path, char (&out)[260]) {
   return true;
 }
 
-bool CWininitRecord::Record(const char* path, const char* copy) {
+std::unique_ptr<CRepairCopy> CWininitRecord::NewCopy(CEngineFile& file) {
+  return CBesideCopy::Make(file);
+}
+
+bool CWininitRecord::Record(CEngineFile& file, CRepairCopy& copy) {
   char key[260];
   char value[260];
-  if (!WininitPathFor(path, key) || !WininitPathFor(copy, value)) return false;
+  if (!WininitPathFor(file.Path(), key) || !WininitPathFor(copy.Path(), value)) return false;
   if (!WritePrivateProfileStringA("rename", key, value, kWininit)) return false;
   WriteProfileCache();
   if (FlushWininit()) return true;

@@ -7,7 +7,9 @@
 
 class CWininitRecord : public CReplacementRecord {
  public:
-  bool Record(const char* path, const char* copy) override;
+  // The copy beside the file, which the line names.
+  std::unique_ptr<CRepairCopy> NewCopy(CEngineFile& file) override;
+  bool Record(CEngineFile& file, CRepairCopy& copy) override;
 };
 
 // The form in which a path goes into wininit.ini: its short (8.3) form, which the start-up

@@ -15,25 +15,28 @@
 
 namespace {
 
-// Detection only, by path, through each engine's own reading open: a variant found gives
+// Detection only, through each engine's own reading open: a variant found gives
 // VERDICT_CLEAN_FAILED ("infected, not repaired"), as on Linux.
-ScanVerdict DetectFileA(const char* path) {
+ScanVerdict DetectFileA(CEngineFile& file) {
   bool found = false;
-  if (!DetectFileAWith(g_variantAEngine, path, &found)) return VERDICT_UNREADABLE;
+  if (!DetectFileAWith(g_variantAEngine, file, &found)) return VERDICT_UNREADABLE;
   return found ? VERDICT_CLEAN_FAILED : VERDICT_NOT_INFECTED;
 }
 
-ScanVerdict DetectFileB(const char* path) {
-  std::unique_ptr<CVariantBEngine> engine(new (std::nothrow) CVariantBEngine(path));
+ScanVerdict DetectFileB(CEngineFile& file) {
+  std::unique_ptr<CVariantBEngine> engine(new (std::nothrow) CVariantBEngine(file));
   if (!engine) return VERDICT_UNREADABLE;
   const VariantBResult detected = engine->Detect();
   if (detected == ERR_OPEN_FAILED) return VERDICT_UNREADABLE;
   return detected == VARIANT_B_FOUND ? VERDICT_CLEAN_FAILED : VERDICT_NOT_INFECTED;
 }
 
+ScanVerdict RepairA(CEngineFile& file) { return CleanFileA(file); }
+ScanVerdict RepairB(CEngineFile& file) { return CleanFileB(file); }
+
 const ScanEngines kDetecting = {DetectFileA, DetectFileB};
 // The dialog's drivers; the look has been taken already.
-const ScanEngines kRepairing = {CleanFileA, CleanFileB};
+const ScanEngines kRepairing = {RepairA, RepairB};
 
 ScanVerdict Found(bool found) { return found ? VERDICT_CLEAN_FAILED : VERDICT_NOT_INFECTED; }
 
@@ -43,20 +46,19 @@ ScanVerdict Found(bool found) { return found ? VERDICT_CLEAN_FAILED : VERDICT_NO
 // another process, or by this one: its own output) is not examined at all: the engines'
 // opens would be refused too, or read what a writer is changing, and none could repair it.
 // Its outcome then says so, and the check found nothing.
-FileCheck Detect(const std::string& path, bool everyVariant, const ConsoleSettings& settings,
+FileCheck Detect(CEngineFile& file, bool everyVariant, const ConsoleSettings& settings,
                  FileOutcome* outcome) {
   FileLook look;
-  if (LookAtFile(path.c_str(), everyVariant, &look)) {
+  if (LookAtFile(file, everyVariant, &look)) {
     outcome->bytes = look.size;
     return {Found(look.foundA), look.examinedB, Found(look.foundB)};
   }
-  if (HeldAgainstReading(path.c_str())) {
-    outcome->kind =
-        IsOneOf(path.c_str(), settings.outputs) ? FileOutcome::kOwnOutput : FileOutcome::kInUse;
+  if (HeldAgainstReading(file)) {
+    outcome->kind = IsOneOf(file, settings.outputs) ? FileOutcome::kOwnOutput : FileOutcome::kInUse;
     return {VERDICT_NOT_INFECTED, true, VERDICT_NOT_INFECTED};
   }
-  if (everyVariant) return {DetectFileA(path.c_str()), true, DetectFileB(path.c_str())};
-  return CheckFile(path.c_str(), kDetecting);
+  if (everyVariant) return {DetectFileA(file), true, DetectFileB(file)};
+  return CheckFile(file, kDetecting);
 }
 
 // The rows the deferred cleaning adds, in the order it adds them.
@@ -77,7 +79,7 @@ class CRowsKept final : public CScanView {
 // A variant that found the file locked in the last check, as the dialog does it: one copy
 // beside the file repaired of every such variant, and one replacement recorded. Its finding
 // (the last one of that variant, "unable to clean" so far) says what came of it.
-void CleanAtStartup(const std::string& path, const FileCheck& last, const ConsoleSettings& settings,
+void CleanAtStartup(CEngineFile& file, const FileCheck& last, const ConsoleSettings& settings,
                     FileOutcome* outcome) {
   VirusVariant locked[2];
   int count = 0;
@@ -85,7 +87,7 @@ void CleanAtStartup(const std::string& path, const FileCheck& last, const Consol
   if (last.examinedB && last.verdictB == VERDICT_LOCKED) locked[count++] = VARIANT_B;
   if (count == 0) return;
   CRowsKept rows;
-  CDeferredCleaner(kRepairing, settings.record, rows).Schedule(path.c_str(), locked, count);
+  CDeferredCleaner(kRepairing, settings.record, rows).Schedule(file, locked, count);
   for (int i = 0; i < count; ++i) {
     // Each variant adds its outcome row, then its variant row.
     const size_t row = static_cast<size_t>(2 * i);
@@ -101,13 +103,13 @@ void CleanAtStartup(const std::string& path, const FileCheck& last, const Consol
 
 }  // namespace
 
-FileOutcome ExamineConsoleFile(const std::string& path, const std::string& relative,
+FileOutcome ExamineConsoleFile(CEngineFile& file, const std::string& relative,
                                const ConsoleSettings& settings) {
   FileOutcome outcome;
   // Look first, without changing anything: most files are clean, and one open tells so.
   // Reporting only, both variants are looked for in every file; before a repair the per-file
   // order is enough to tell whether there is anything to repair.
-  const FileCheck found = Detect(path, !settings.repair, settings, &outcome);
+  const FileCheck found = Detect(file, !settings.repair, settings, &outcome);
   if (outcome.kind != FileOutcome::kExamined) return outcome;
   if (!settings.repair || !DetectedAny(found)) {
     TakeCheck(found, false, &outcome);
@@ -115,12 +117,12 @@ FileOutcome ExamineConsoleFile(const std::string& path, const std::string& relat
   }
   // Only a file with a backup (when backups are asked for) is repaired. The backup holds the
   // file as it was found, before any round of repair.
-  if (!settings.backupDir.empty() && !BackupCopyTo(path, settings.backupDir, relative)) {
+  if (!settings.backupDir.empty() && !BackupCopyTo(file, settings.backupDir, relative)) {
     outcome.backupFailed = true;
     TakeCheck(found, true, &outcome);  // every finding "unable to clean"
     return outcome;
   }
-  const FileCheck last = RepairInRounds(path.c_str(), kRepairing, kDetecting, &outcome);
-  CleanAtStartup(path, last, settings, &outcome);
+  const FileCheck last = RepairInRounds(file, kRepairing, kDetecting, &outcome);
+  CleanAtStartup(file, last, settings, &outcome);
   return outcome;
 }

@@ -8,6 +8,7 @@
 
 #include "cli/file_outcome.h"
 #include "cli/windows/held_file.h"
+#include "platform/engine_file.h"
 #include "scan/replacement_record.h"
 
 struct ConsoleSettings {
@@ -17,6 +18,7 @@ struct ConsoleSettings {
   std::vector<HeldIdentity> outputs;     // the scanner's own output files: never examined
 };
 
-// `relative`: the file's path below its operand, for its backup.
-FileOutcome ExamineConsoleFile(const std::string& path, const std::string& relative,
+// Every open of the file goes through `file`; `relative`: the file's path below its operand,
+// for its backup.
+FileOutcome ExamineConsoleFile(CEngineFile& file, const std::string& relative,
                                const ConsoleSettings& settings);

@@ -23,6 +23,9 @@
 #include "cli/windows/fixed_drives.h"
 #include "cli/windows/full_path.h"
 #include "platform/file_system_redirection.h"
+#include "platform/nt/nt_engine_file.h"
+#include "platform/nt/nt_folder.h"
+#include "platform/nt/nt_open.h"
 #include "scan/directory_walk.h"
 #include "scan/platform_family.h"
 #include "scan/replacement_record.h"
@@ -83,7 +86,8 @@ class CConsoleScan : private CWalkVisitor {
     // No file is touched when the backups asked for cannot be made.
     if (!m_options.backupDir.empty() && !MakeBackupFolder()) return;
     if (m_options.restartShell) RestartShell();
-    std::unique_ptr<CReplacementRecord> record(NewReplacementRecord(RunningPlatformFamily()));
+    m_platform = RunningPlatformFamily();
+    std::unique_ptr<CReplacementRecord> record(NewReplacementRecord(m_platform));
     m_settings.record = record.get();
     if (showProgress) m_progress.reset(new CConsoleProgress(m_reporter, &m_totals));
     std::vector<std::string> operands;
@@ -167,21 +171,43 @@ class CConsoleScan : private CWalkVisitor {
       const size_t name = full.find_last_of('\\');
       m_base = name == std::string::npos ? std::string() : full.substr(0, name);
       m_drive.clear();
-      return OnFile(full.c_str());
+      return ScanOneFile(full);
     }
     // Below a drive root the backup keeps the drive's letter: "C\WINDOWS\...".
     m_drive = IsDriveRoot(full) ? std::string(1, full[0]) + "\\" : std::string();
     m_base = IsDriveRoot(full) ? full.substr(0, 2) : full;
     std::vector<char> path(full.begin(), full.end());
     path.push_back('\0');
-    WalkDirectory(path.data(), ConsoleStopFlag(), *this);
+    WalkDirectory(path.data(), ConsoleStopFlag(), *this, m_platform);
   }
 
   bool EntersFolder(const char* path) override { return !LeftOut(path); }
 
-  void OnFile(const char* path) override {
+  // A file given as an operand: on the NT family opened relative to its folder, as the walk
+  // opens files, so that the file examined is the one repaired.
+  void ScanOneFile(const std::string& full) {
+    if (m_platform != PLATFORM_NT) {
+      CPathEngineFile file(full.c_str());
+      return OnFile(file);
+    }
+    const size_t slash = full.find_last_of('\\');
+    std::wstring folderPath, name;
+    std::unique_ptr<CNtFolder> folder;
+    if (slash == std::string::npos ||
+        !WideOfAnsi(full.substr(0, slash == 2 ? 3 : slash).c_str(), &folderPath) ||
+        !WideOfAnsi(full.c_str() + slash + 1, &name) ||
+        CNtFolder::OpenPath(folderPath, &folder) != CNtFolder::kOpened) {
+      ++m_totals.unreadable;
+      m_reporter->Unreadable(full, "file");
+      return;
+    }
+    CNtEngineFile file(*folder, name, nullptr, full);
+    OnFile(file);
+  }
+
+  void OnFile(CEngineFile& examined) override {
     if (Stopped()) return;
-    const std::string file(path);
+    const std::string file(examined.Path());
     if (LeftOut(file)) return;
     if (m_progress) m_progress->AtFile(file);
     // Below the backup folder's path, with room for a ".N" of a name taken.
@@ -192,13 +218,19 @@ class CConsoleScan : private CWalkVisitor {
     const std::string relative = m_settings.backupDir.empty()
                                      ? std::string()
                                      : BackupRelativePath(file, m_base, m_drive, most);
-    ReportOutcome(file, ExamineConsoleFile(file, relative, m_settings), &m_totals, m_reporter);
+    ReportOutcome(file, ExamineConsoleFile(examined, relative, m_settings), &m_totals, m_reporter);
   }
 
   void OnLinkSkipped(const char* path) override {
     if (LeftOut(path)) return;
     ++m_totals.skipped;
     m_reporter->Skipped(path, kSkippedFolderLink);
+  }
+
+  void OnSwapped(const char* path) override {
+    // Renamed or swapped while the walk ran: not examined, which the run says.
+    ++m_totals.unreadable;
+    m_reporter->Unreadable(path, "file");
   }
 
   void OnPathTooLong(const char* path) override {
@@ -224,6 +256,7 @@ class CConsoleScan : private CWalkVisitor {
   std::unique_ptr<CConsoleProgress> m_progress;
   std::string m_base;   // the operand's folder, which relative paths start below
   std::string m_drive;  // "C\" below a drive root, else empty
+  short m_platform = PLATFORM_OTHER;
 };
 
 }  // namespace

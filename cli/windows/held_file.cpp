@@ -11,9 +11,8 @@ bool IdentityOf(HANDLE handle, HeldIdentity* identity) {
 
 }  // namespace
 
-bool HeldAgainstReading(const char* path) {
-  const HANDLE file =
-      CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+bool HeldAgainstReading(CEngineFile& examined) {
+  const HANDLE file = examined.Open(GENERIC_READ, FILE_SHARE_READ);
   if (file != INVALID_HANDLE_VALUE) {
     CloseHandle(file);
     return false;
@@ -35,12 +34,11 @@ std::vector<HeldIdentity> OwnOutputFiles() {
   return files;
 }
 
-bool IsOneOf(const char* path, const std::vector<HeldIdentity>& files) {
+bool IsOneOf(CEngineFile& examined, const std::vector<HeldIdentity>& files) {
   if (files.empty()) return false;
   // No access asked, so no holder's sharing refuses it (Windows 95/98/Me refuse the share
   // flag for deleting, so it is not given).
-  const HANDLE file =
-      CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  const HANDLE file = examined.Open(0, FILE_SHARE_READ | FILE_SHARE_WRITE);
   if (file == INVALID_HANDLE_VALUE) return false;
   HeldIdentity identity;
   const bool known = IdentityOf(file, &identity);

@@ -7,6 +7,8 @@
 
 #include <vector>
 
+#include "platform/engine_file.h"
+
 // Which file a handle reaches, as its file system numbers it.
 struct HeldIdentity {
   DWORD volume;
@@ -19,11 +21,11 @@ struct HeldIdentity {
 
 // Whether the open that the engines read through (reading, sharing only reading) is refused
 // because of how the file is held: ERROR_SHARING_VIOLATION.
-bool HeldAgainstReading(const char* path);
+bool HeldAgainstReading(CEngineFile& file);
 
 // The identities of this process's standard output and error, where they are disk files.
 std::vector<HeldIdentity> OwnOutputFiles();
 
-// Whether the file at `path` is one of `files`, asked through an open that reads nothing
-// and so is refused to no holder (where the system cannot tell, false).
-bool IsOneOf(const char* path, const std::vector<HeldIdentity>& files);
+// Whether the file is one of `files`, asked through an open that reads nothing and so is
+// refused to no holder (where the system cannot tell, false).
+bool IsOneOf(CEngineFile& file, const std::vector<HeldIdentity>& files);

@@ -2,9 +2,8 @@
 // no body is left.
 #include <cstdio>
 
-#include "engines/common/writable_file.h"
 #include "engines/variant_a/variant_a_engine.h"
-#include "platform/file_stream.h"
+#include "platform/engine_file.h"
 
 namespace {
 
@@ -15,7 +14,7 @@ constexpr int kMaxRepairPasses = 16;
 
 class Stream {
  public:
-  Stream(const char* path, bool forWriting) : m_file(OpenFileStream(path, forWriting)) {
+  Stream(CEngineFile& file, bool forWriting) : m_file(file.OpenStream(forWriting)) {
     // Detection reads its 32 KB body areas mostly straight into its own buffer; this one
     // serves the headers and the 4-byte cells. Each seek to a cell or an area costs a refill
     // of it, so a small one copies less.
@@ -45,27 +44,39 @@ class Stream {
 
 ScanVerdict CleanFileA(const char* path) { return CleanFileAWith(g_variantAEngine, path); }
 
+ScanVerdict CleanFileA(CEngineFile& file) { return CleanFileAWith(g_variantAEngine, file); }
+
 bool DetectFileAWith(CVariantAEngine& engine, const char* path, bool* found) {
-  Stream reader(path, false);
+  CPathEngineFile file(path);
+  return DetectFileAWith(engine, file, found);
+}
+
+bool DetectFileAWith(CVariantAEngine& engine, CEngineFile& file, bool* found) {
+  Stream reader(file, false);
   if (reader.get() == nullptr) return false;
   *found = engine.Detect(reader.get());
   return true;
 }
 
 ScanVerdict CleanFileAWith(CVariantAEngine& engine, const char* path) {
+  CPathEngineFile file(path);
+  return CleanFileAWith(engine, file);
+}
+
+ScanVerdict CleanFileAWith(CVariantAEngine& engine, CEngineFile& file) {
   bool repaired = false;
   for (int pass = 0; pass <= kMaxRepairPasses; ++pass) {
     bool found;
     {
-      Stream reader(path, false);
+      Stream reader(file, false);
       if (reader.get() == nullptr) return VERDICT_UNREADABLE;
       found = engine.Detect(reader.get());
     }
     if (!found) return repaired ? VERDICT_CLEANED : VERDICT_NOT_INFECTED;
     if (pass == kMaxRepairPasses) break;  // still infected after every pass we allow
 
-    ClearReadOnlyAndHidden(path);
-    Stream writer(path, true);
+    file.ClearReadOnlyAndHidden();
+    Stream writer(file, true);
     if (writer.get() == nullptr) return VERDICT_LOCKED;
     if (!engine.Repair(writer.get())) return VERDICT_CLEAN_FAILED;
     // A failed close may have lost buffered repair writes: that is no repair.

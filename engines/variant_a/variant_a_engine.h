@@ -12,6 +12,8 @@
 #include "engines/common/scan_verdict.h"
 #include "engines/variant_a/section_map.h"
 
+class CEngineFile;
+
 class CVariantAEngine {
  public:
   static constexpr uint32_t kEntryWindowSize = 768;
@@ -82,12 +84,16 @@ class CVariantAEngine {
 // The one variant A engine of the process; used on the scan thread only.
 extern CVariantAEngine g_variantAEngine;
 
-// Checks one file for variant A and repairs it in place when it is infected.
+// Checks one file for variant A and repairs it in place when it is infected: the file at a
+// path, or the file as `file` reaches it (every open of the check goes through it).
 ScanVerdict CleanFileA(const char* path);
+ScanVerdict CleanFileA(CEngineFile& file);
 
 // The same on an engine of the caller's (one per thread where files are checked in parallel).
 ScanVerdict CleanFileAWith(CVariantAEngine& engine, const char* path);
+ScanVerdict CleanFileAWith(CVariantAEngine& engine, CEngineFile& file);
 
 // Detection only, through a read-only stream; false when the file could not be opened,
 // else *found tells whether a body was found.
 bool DetectFileAWith(CVariantAEngine& engine, const char* path, bool* found);
+bool DetectFileAWith(CVariantAEngine& engine, CEngineFile& file, bool* found);

@@ -2,7 +2,6 @@
 #include <memory>
 #include <new>
 
-#include "engines/common/writable_file.h"
 #include "engines/variant_b/variant_b_engine.h"
 
 namespace {
@@ -28,7 +27,7 @@ ScanVerdict CleanFileBWith(CVariantBEngine* engine) {
   if (repaired == ERR_OPEN_FAILED) {
     // Only a file that refused the first open for writing loses these two attributes; they
     // are not put back.
-    ClearReadOnlyAndHidden(engine->m_path);
+    engine->ClearReadOnlyAndHidden();
     repaired = engine->Repair();
   }
   return VerdictOfRepair(repaired);
@@ -36,5 +35,10 @@ ScanVerdict CleanFileBWith(CVariantBEngine* engine) {
 
 ScanVerdict CleanFileB(const char* path) {
   std::unique_ptr<CVariantBEngine> engine(new (std::nothrow) CVariantBEngine(path));
+  return CleanFileBWith(engine.get());
+}
+
+ScanVerdict CleanFileB(CEngineFile& file) {
+  std::unique_ptr<CVariantBEngine> engine(new (std::nothrow) CVariantBEngine(file));
   return CleanFileBWith(engine.get());
 }

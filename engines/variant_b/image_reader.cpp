@@ -15,14 +15,28 @@ CVariantBEngine::CVariantBEngine(const char* path)
   // A longer path would not fit the field; cutting it would name another file.
   if (path != nullptr && std::strlen(path) <= kPathCapacity) {
     std::memcpy(m_path, path, std::strlen(path) + 1);
-    m_pathUsable = true;
+    m_source = &m_pathFile;
+  }
+}
+
+CVariantBEngine::CVariantBEngine(CEngineFile& file)
+    : m_fileHeader(&m_ntHeaders.FileHeader), m_optionalHeader(&m_ntHeaders.OptionalHeader) {
+  // As for a path: a file whose path does not fit is not opened at all.
+  const size_t length = std::strlen(file.Path());
+  if (length <= kPathCapacity) {
+    std::memcpy(m_path, file.Path(), length + 1);
+    m_source = &file;
   }
 }
 
 bool CVariantBEngine::Open(DWORD access, DWORD shareMode) {
-  if (!m_pathUsable) return false;
-  m_file = CreateFileA(m_path, access, shareMode, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (m_source == nullptr) return false;
+  m_file = m_source->Open(access, shareMode);
   return m_file != INVALID_HANDLE_VALUE;
+}
+
+void CVariantBEngine::ClearReadOnlyAndHidden() {
+  if (m_source != nullptr) m_source->ClearReadOnlyAndHidden();
 }
 
 void CVariantBEngine::Close() {

@@ -16,6 +16,7 @@
 #include "engines/variant_b/body_checksum.h"
 #include "engines/variant_b/raw_section.h"
 #include "engines/variant_b/variant_b_result.h"
+#include "platform/engine_file.h"
 #include "platform/win32_api.h"
 
 class CVariantBEngine {
@@ -39,6 +40,9 @@ class CVariantBEngine {
   // Copies the path; a null path or one longer than kPathCapacity is kept as unusable, and
   // every open of it then fails (ERR_OPEN_FAILED) without touching the file system.
   explicit CVariantBEngine(const char* path);
+  // Every open goes through `file`, which must outlive the engine; m_path holds its path. A
+  // file whose path is longer than kPathCapacity is refused as such a path is.
+  explicit CVariantBEngine(CEngineFile& file);
   ~CVariantBEngine() = default;  // the owned buffers go with their unique_ptrs
   CVariantBEngine(const CVariantBEngine&) = delete;
   CVariantBEngine& operator=(const CVariantBEngine&) = delete;
@@ -51,6 +55,9 @@ class CVariantBEngine {
   // Detect on a file the caller has opened for reading and keeps: it is read from its start
   // and left open. Repair still opens the file by the engine's path.
   VariantBResult DetectIn(HANDLE file);
+
+  // Clears the read-only and hidden attributes of the engine's file.
+  void ClearReadOnlyAndHidden();
 
   // Valid only after Detect found the body: opens the file for exclusive read/write,
   // writes the host's entry code back and zeroes the body area, each on the disk before the
@@ -101,11 +108,14 @@ class CVariantBEngine {
   bool Open(DWORD access, DWORD shareMode);
   void Close();
 
-  bool m_pathUsable = false;
+  CPathEngineFile m_pathFile{m_path};
+  CEngineFile* m_source = nullptr;  // how every open reaches the file; null: nothing opens
 };
 
-// Checks one file for variant B and repairs it in place when it is infected.
+// Checks one file for variant B and repairs it in place when it is infected: the file at a
+// path, or the file as `file` reaches it (every open of the check goes through it).
 ScanVerdict CleanFileB(const char* path);
+ScanVerdict CleanFileB(CEngineFile& file);
 
 // The steps of CleanFileB on an engine already made for the file; a null engine (one that
 // could not be made) gives VERDICT_UNREADABLE: the file was not checked.

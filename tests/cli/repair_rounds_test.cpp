@@ -21,10 +21,10 @@ struct Script {
 
 Script g_repairA, g_repairB, g_detectA, g_detectB;
 
-ScanVerdict RepairA(const char*) { return g_repairA.Next(); }
-ScanVerdict RepairB(const char*) { return g_repairB.Next(); }
-ScanVerdict DetectA(const char*) { return g_detectA.Next(); }
-ScanVerdict DetectB(const char*) { return g_detectB.Next(); }
+ScanVerdict RepairA(CEngineFile&) { return g_repairA.Next(); }
+ScanVerdict RepairB(CEngineFile&) { return g_repairB.Next(); }
+ScanVerdict DetectA(CEngineFile&) { return g_detectA.Next(); }
+ScanVerdict DetectB(CEngineFile&) { return g_detectB.Next(); }
 
 std::string Shown(const std::vector<FileFinding>& findings) {
   std::string text;

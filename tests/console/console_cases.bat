@@ -131,6 +131,10 @@ call :status locked 3
 call :line locked.txt "%root%\locked\in use A.exe: Win32.Quelder.A@mm will be cleaned at startup"
 call :line locked.txt "%root%\locked\plain B.exe: Win32.Quelder.B@mm cleaned"
 call :line locked.txt "Cleaned at next start:    1"
+rem A second run while the program is still in use says so again, and records it once.
+"%scan%" "%root%\locked" >"%out%\locked-again.txt" 2>"%out%\locked-again.err"
+call :status locked-again 3
+call :line locked-again.txt "%root%\locked\in use A.exe: Win32.Quelder.A@mm will be cleaned at startup"
 
 rem 2 wins over 3.
 "%scan%" --json "%root%\mixed" >"%out%\mixed.txt" 2>"%out%\mixed.err"

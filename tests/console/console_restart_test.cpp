@@ -8,6 +8,7 @@
 #include <windows.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -166,18 +167,21 @@ TEST(BeforeRestart, BatchFileSeesEveryExitStatusAndLine) {
     EXPECT_EQ(-1, testfs::FirstDifference(f.repairedBefore ? samples[i].repaired : samples[i].bytes,
                                           bytes));
     const bool deferred = f.hold == Hold::kInUse;
-    if (deferred) {
+    if (deferred && REPORTED_PLATFORM == PLATFORM_WIN9X) {
       std::vector<uint8_t> copied;
       ASSERT_TRUE(testfs::ReadAll(CopyOf(path), &copied)) << CopyOf(path);
       EXPECT_EQ(-1, testfs::FirstDifference(samples[i].repaired, copied)) << "the copy";
     } else {
-      EXPECT_FALSE(testfs::Exists(CopyOf(path))) << "no copy of a file not in use";
+      EXPECT_FALSE(testfs::Exists(CopyOf(path))) << "no copy beside the file";
     }
+    // Once, though the batch scanned the folder of the file in use twice.
     restarttest::ExpectRecorded(path, CopyOf(path), deferred, REPORTED_PLATFORM);
   }
 }
 
 TEST(AfterRestart, FilesInUseAreRepairedAndOthersAsTheScanLeftThem) {
+  // The NT family's step of the next start is a service, which runs while the system does.
+  ASSERT_TRUE(REPORTED_PLATFORM != PLATFORM_NT || restarttest::WaitForStartupStep(90000));
   for (const PlantedFile& f : kFiles) {
     const std::string path = PathOf(f);
     SCOPED_TRACE(path);
@@ -186,6 +190,14 @@ TEST(AfterRestart, FilesInUseAreRepairedAndOthersAsTheScanLeftThem) {
     ASSERT_TRUE(testfs::ReadAll(path, &bytes)) << "the file must never be lost";
     EXPECT_EQ(-1, testfs::FirstDifference(f.repairedAfter ? sample.repaired : sample.bytes, bytes));
     EXPECT_FALSE(testfs::Exists(CopyOf(path))) << "no copy is left";
+    if (REPORTED_PLATFORM == PLATFORM_NT && f.hold == Hold::kInUse) {
+      const std::vector<std::string> lines = restarttest::StartupLogLines();
+      const std::string line =
+          path + ": " +
+          (f.kind == SampleKind::kVariantA ? "Win32.Quelder.A@mm cleaned at startup"
+                                           : "Win32.Quelder.B@mm cleaned at startup");
+      EXPECT_EQ(1, std::count(lines.begin(), lines.end(), line)) << line;
+    }
   }
   EXPECT_TRUE(restarttest::PendingMoves().empty());
   EXPECT_TRUE(restarttest::WininitRenames().empty());

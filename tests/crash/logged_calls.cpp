@@ -2,10 +2,17 @@
 
 #include <new>
 
+#include "scan/beside_copy.h"
+
 namespace crashlog {
 
-bool CModelRecord::Record(const char* path, const char* copy) {
-  NoteOperation(FileOperation::kRecord, CanonicalFilePath(path), CanonicalFilePath(copy));
+std::unique_ptr<CRepairCopy> CModelRecord::NewCopy(CEngineFile& file) {
+  return CBesideCopy::Make(file);
+}
+
+bool CModelRecord::Record(CEngineFile& file, CRepairCopy& copy) {
+  NoteOperation(FileOperation::kRecord, CanonicalFilePath(file.Path()),
+                CanonicalFilePath(copy.Path()));
   if (!FlushAllowed()) return false;
   NoteOperation(FileOperation::kFlushRecord, "");
   return true;

@@ -1,5 +1,5 @@
 // What the crash-state check logs besides the system calls that note themselves
-// (platform/native/noted_calls.h): a model of each family's recorder of replacements.
+// (platform/native/noted_calls.h): a model of the recorder of replacements that names a copy.
 #pragma once
 
 #include "platform/native/file_operation_log.h"
@@ -17,12 +17,14 @@ class CLogging {
   CFileOperationLog log;
 };
 
-// A family's recorder as it stands in the tool: the replacement recorded, then the records
-// flushed (the registry on the NT family, wininit.ini itself on 95/98/Me). A refused flush
-// fails the record on both.
+// The recorder that names a copy beside the file, as it stands in the tool (the 95/98/Me
+// family's): the copy made, then the replacement recorded and the records flushed. A refused
+// flush fails the record. The NT family's record names the file itself, which the next start
+// repairs in place: its crash states are those of the repair in place.
 class CModelRecord : public CReplacementRecord {
  public:
-  bool Record(const char* path, const char* copy) override;
+  std::unique_ptr<CRepairCopy> NewCopy(CEngineFile& file) override;
+  bool Record(CEngineFile& file, CRepairCopy& copy) override;
 };
 
 // For ScanServices::newRecord: the families' recorders are modelled alike.

@@ -189,8 +189,9 @@ TEST(SpecialFiles, AFileHeldByAnotherProcess) {
     {
       testfs::FileHolder holder(path, c.shareRead);
       ASSERT_TRUE(holder.holding());
-      ScanVerdict (*clean)(const char*) = c.kind == SampleKind::kVariantA ? CleanFileA : CleanFileB;
-      EXPECT_STREQ(c.verdict, VerdictName(clean(path.c_str())))
+      const ScanVerdict verdict =
+          c.kind == SampleKind::kVariantA ? CleanFileA(path.c_str()) : CleanFileB(path.c_str());
+      EXPECT_STREQ(c.verdict, VerdictName(verdict))
           << SampleKindName(c.kind) << (c.shareRead ? ", read shared" : ", not shared");
     }
     std::vector<uint8_t> after;

@@ -31,20 +31,21 @@ const std::string kRowB = "infected Win32.Quelder.B@mm";
 // Every engine call on a copy, "A:path" or "B:path", in order.
 std::vector<std::string> g_order;
 
-ScanVerdict RealA(const char* path) {
-  g_order.push_back(std::string("A:") + path);
-  return CleanFileA(path);
+ScanVerdict RealA(CEngineFile& file) {
+  g_order.push_back(std::string("A:") + file.Path());
+  return CleanFileA(file);
 }
-ScanVerdict RealB(const char* path) {
-  g_order.push_back(std::string("B:") + path);
-  return CleanFileB(path);
+ScanVerdict RealB(CEngineFile& file) {
+  g_order.push_back(std::string("B:") + file.Path());
+  return CleanFileB(file);
 }
 
 // Stand-in repairs that leave their letter at the end of the copy, so that the record's
 // view of the copy shows which repairs it went through; their verdicts come from here.
 ScanVerdict g_markVerdictA = VERDICT_CLEANED;
 ScanVerdict g_markVerdictB = VERDICT_CLEANED;
-ScanVerdict Mark(char letter, ScanVerdict verdict, const char* path) {
+ScanVerdict Mark(char letter, ScanVerdict verdict, CEngineFile& file) {
+  const char* path = file.Path();
   g_order.push_back(std::string(1, letter) + ":" + path);
   std::vector<uint8_t> bytes;
   if (testfs::ReadAll(path, &bytes)) {
@@ -53,8 +54,8 @@ ScanVerdict Mark(char letter, ScanVerdict verdict, const char* path) {
   }
   return verdict;
 }
-ScanVerdict MarkA(const char* path) { return Mark('A', g_markVerdictA, path); }
-ScanVerdict MarkB(const char* path) { return Mark('B', g_markVerdictB, path); }
+ScanVerdict MarkA(CEngineFile& file) { return Mark('A', g_markVerdictA, file); }
+ScanVerdict MarkB(CEngineFile& file) { return Mark('B', g_markVerdictB, file); }
 
 std::vector<uint8_t> Bytes(const std::string& path) {
   std::vector<uint8_t> bytes;
@@ -104,7 +105,8 @@ class DeferredClean : public ::testing::Test {
     scanfakes::FakeRecord record;
     const ScanEngines engines = scanfakes::FakeEngines();  // the cleaner keeps a reference
     CDeferredCleaner cleaner(engines, withRecord ? &record : nullptr, view_);
-    return cleaner.Schedule(path_.c_str(), variants.data(), static_cast<int>(variants.size()));
+    CPathEngineFile file(path_.c_str());
+    return cleaner.Schedule(file, variants.data(), static_cast<int>(variants.size()));
   }
 
   std::vector<Row> RowsOf(const std::vector<std::string>& statuses) const {
@@ -187,7 +189,10 @@ TEST_F(DeferredClean, FailureLeavesNoCopyAndTheFileAsItWas) {
     EXPECT_EQ(view_.rows, RowsOf({kFailed, kRowA})) << c.what;
     EXPECT_FALSE(testfs::Exists(copy_)) << c.what;
     EXPECT_EQ(g_recordLog.calls.size(), c.asked ? 1u : 0u) << c.what;
-    EXPECT_EQ(g_order, std::vector<std::string>{"A:" + copy_}) << c.what;
+    // Where nothing can be recorded, no copy is made or repaired at all.
+    EXPECT_EQ(g_order,
+              c.hasRecorder ? std::vector<std::string>{"A:" + copy_} : std::vector<std::string>{})
+        << c.what;
     EXPECT_EQ(testfs::FirstDifference(Bytes(path_), sample_.bytes), -1) << c.what;
     // Read-only is the attribute both builds keep (the native layer has no hidden one).
     const DWORD kept = c.attributes & FILE_ATTRIBUTE_READONLY;

@@ -17,15 +17,24 @@ namespace {
 
 using scantree::Join;
 
+// The walk under test: by paths, or (WALK_PLATFORM 2, the Windows build's second program)
+// the NT family's through the folders it holds open. Both must hand on the same.
+#ifdef WALK_PLATFORM
+constexpr short kWalkPlatform = WALK_PLATFORM;
+#else
+constexpr short kWalkPlatform = 0;
+#endif
+
 // Records what the walk hands on; raises the stop flag after `stopAfter` files when set.
 class RecordingVisitor : public CWalkVisitor {
  public:
-  void OnFile(const char* path) override {
-    events.push_back(std::string("file:") + path);
+  void OnFile(CEngineFile& file) override {
+    events.push_back(std::string("file:") + file.Path());
     if (stop != nullptr && ++files_ == stopAfter) stop->store(1);
   }
   void OnPathTooLong(const char* path) override { events.push_back(std::string("long:") + path); }
   void OnLinkSkipped(const char* path) override { events.push_back(std::string("link:") + path); }
+  void OnSwapped(const char* path) override { events.push_back(std::string("swapped:") + path); }
   void OnFolderUnreadable(const char* path) override {
     events.push_back(std::string("unlisted:") + path);
   }
@@ -42,7 +51,7 @@ std::vector<std::string> Walk(const std::string& target, RecordingVisitor& visit
                               const std::atomic<int>& stop) {
   std::vector<char> buffer(target.begin(), target.end());
   buffer.push_back('\0');
-  WalkDirectory(buffer.data(), stop, visitor);
+  WalkDirectory(buffer.data(), stop, visitor, kWalkPlatform);
   return visitor.events;
 }
 
@@ -101,7 +110,7 @@ TEST_F(WalkTree, OneTrailingSeparatorIsRemovedAndOnlyOne) {
     buffer.push_back('\0');
     RecordingVisitor visitor;
     const std::atomic<int> stop{0};
-    WalkDirectory(buffer.data(), stop, visitor);
+    WalkDirectory(buffer.data(), stop, visitor, kWalkPlatform);
     EXPECT_EQ(std::string(buffer.data()), c.after) << c.target;
     // Every entry is the shortened target, one separator and the rest.
     std::vector<std::string> expected;
@@ -220,7 +229,8 @@ TEST(Walk, FolderOf256CharactersIsEntered) {
 
 // A folder whose path leaves no room for the search pattern "\*.*" (257 to 259 characters)
 // is listed through its short form, where the system has one. Its file is handed on or named,
-// never passed over without a word.
+// never passed over without a word. The walk through folders it holds open needs no pattern:
+// it hands the file on by its path as long as that fits, and by the short form otherwise.
 TEST(Walk, FoldersOf257To259CharactersAreListedThroughTheirShortForm) {
   for (const size_t length : {257u, 258u, 259u}) {
     testfs::TempDir dir;
@@ -231,7 +241,9 @@ TEST(Walk, FoldersOf257To259CharactersAreListedThroughTheirShortForm) {
     ASSERT_TRUE(tree.File(file)) << length;
     const std::string shortFolder = scantree::ShortPath(folder);
     std::string expected;
-    if (!shortFolder.empty()) {
+    if (kWalkPlatform == 2 && file.size() < kWalkPathSize) {
+      expected = "file:" + file;
+    } else if (!shortFolder.empty()) {
       expected = "file:" + Join(shortFolder, "f");
     } else {
 #ifdef _WIN32

@@ -137,7 +137,8 @@ TEST(FileLook, OneLookGivesWhatBothEnginesGive) {
       Holder holdAlone(alone, c.hold), holdSettling(settling, c.hold);
       ASSERT_TRUE(holdAlone.holding() && holdSettling.holding());
       EXPECT_EQ(c.settled, IsSurelyClean(settling.c_str()));
-      byEngines = CheckInOrder([&](VirusVariant v) { return engines.Clean(v, alone.c_str()); });
+      CPathEngineFile aloneFile(alone.c_str());
+      byEngines = CheckInOrder([&](VirusVariant v) { return engines.Clean(v, aloneFile); });
       byCheck = CheckFile(settling.c_str(), engines);
     }
     EXPECT_EQ(Describe(byEngines), Describe(byCheck));

@@ -1,140 +1,62 @@
-// The two ways of recording a replacement at the next start, against the real system (under
-// Wine): the NT family's delayed move with a stand-in for the move, and the 95/98/Me family's
-// wininit.ini in the Windows folder of the test prefix.
+// The 95/98/Me family's way of recording a replacement at the next start, against the real
+// system (under Wine): wininit.ini in the Windows folder of the test prefix; and which family
+// gets which recorder. The NT family's record is startup_step_test.cpp's.
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <cwchar>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/win32_api.h"
-#include "scan/delayed_move_record.h"
 #include "scan/platform_family.h"
+#include "scan/startup_record.h"
+#include "scan/windows_pe.h"
 #include "scan/wininit_record.h"
 #include "tests/support/test_files.h"
 
 namespace {
 
-struct MoveCall {
-  std::wstring existing;
-  std::wstring target;
-  DWORD flags;
+// A copy named by its path, for the recorders, which take the file and its copy as objects.
+class NamedCopy final : public CRepairCopy {
+ public:
+  explicit NamedCopy(const std::string& path) : m_path(path), m_file(m_path.c_str()) {}
+  const char* Path() const override { return m_path.c_str(); }
+  HANDLE Open(DWORD access, DWORD share) override { return m_file.Open(access, share); }
+  FILE* OpenStream(bool forWriting) override { return m_file.OpenStream(forWriting); }
+  void ClearReadOnlyAndHidden() override { m_file.ClearReadOnlyAndHidden(); }
+
+ private:
+  std::string m_path;
+  CPathEngineFile m_file;
 };
-std::vector<MoveCall> g_moves;
-BOOL g_moveResult = TRUE;
-std::vector<std::string> g_calls;  // "move", "flush", in order
-bool g_flushResult = true;
 
-BOOL WINAPI FakeMoveFileEx(LPCWSTR existing, LPCWSTR target, DWORD flags) {
-  g_moves.push_back(
-      {existing != nullptr ? existing : L"(null)", target != nullptr ? target : L"(null)", flags});
-  g_calls.push_back("move");
-  return g_moveResult;
-}
-
-bool FakeFlush() {
-  g_calls.push_back("flush");
-  return g_flushResult;
-}
-
-std::wstring Wide(const std::string& text) {
-  WCHAR wide[MAX_PATH];
-  return MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, wide, MAX_PATH) > 0 ? wide : L"";
-}
-
-// A file written under a wide name: one that the code page may be unable to spell.
-bool WriteWide(const std::wstring& path) {
-  HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  DWORD written = 0;
-  const BOOL ok = WriteFile(h, "x", 1, &written, nullptr);
-  CloseHandle(h);
-  return ok && written == 1;
-}
-
-// One delayed move of the copy over the file, or nothing: a delayed deletion of the file on
-// its own would leave no program at the next start if the move were then refused. The move
-// counts once the registry that holds it is on the disk.
-TEST(DelayedMoveRecord, OneDelayedMoveOfTheCopyOverTheFileThenItsFlush) {
-  testfs::TempDir dir;
-  const std::string file = dir.File("prog.exe");
-  ASSERT_TRUE(testfs::WriteAll(file, {'x'}));
-  // Columns: the move's result, the flush's, the record's, the calls made.
-  const struct {
-    BOOL move;
-    bool flush;
-    bool recorded;
-    std::vector<std::string> calls;
-  } cases[] = {
-      {TRUE, true, true, {"move", "flush"}},
-      {TRUE, false, false, {"move", "flush"}},
-      {FALSE, true, false, {"move"}},
-  };
-  for (const auto& c : cases) {
-    g_moves.clear();
-    g_calls.clear();
-    g_moveResult = c.move;
-    g_flushResult = c.flush;
-    CDelayedMoveRecord record(FakeMoveFileEx, FakeFlush);
-    EXPECT_EQ(record.Record(file.c_str(), (file + ".tmp").c_str()), c.recorded)
-        << "move " << c.move << ", flush " << c.flush;
-    EXPECT_EQ(g_calls, c.calls) << "move " << c.move << ", flush " << c.flush;
-    ASSERT_EQ(g_moves.size(), 1u);
-    EXPECT_EQ(g_moves[0].existing, Wide(file + ".tmp"));
-    EXPECT_EQ(g_moves[0].target, Wide(file));
-    EXPECT_EQ(g_moves[0].flags,
-              static_cast<DWORD>(MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING));
-  }
-}
-
-// The key of the delayed moves opens and its hive is written out.
-TEST(DelayedMoveRecord, TheRegistryOfTheDelayedMovesIsFlushed) { EXPECT_TRUE(FlushDelayedMoves()); }
-
-// A file that the scan reached by its short name, since the code page cannot spell its own:
-// the move gives the repaired copy the file's own name, not the short one.
-TEST(DelayedMoveRecord, TheCopyTakesTheFilesOwnLongName) {
-  testfs::TempDir dir;
-  const std::wstring name = L"\x043f\x0440\x043e\x0433 \x65e5\x672c.exe";
-  const std::wstring file = Wide(dir.path()) + L"\\" + name;
-  ASSERT_TRUE(WriteWide(file));
-  WCHAR shortWide[MAX_PATH];
-  ASSERT_GT(GetShortPathNameW(file.c_str(), shortWide, MAX_PATH), 0u);
-  char shortPath[MAX_PATH];
-  ASSERT_GT(WideCharToMultiByte(CP_ACP, 0, shortWide, -1, shortPath, MAX_PATH, nullptr, nullptr),
-            0);
-  ASSERT_EQ(std::strchr(shortPath, '?'), nullptr) << shortPath;
-  g_moves.clear();
-  g_moveResult = TRUE;
-  CDelayedMoveRecord record(FakeMoveFileEx);
-  EXPECT_TRUE(record.Record(shortPath, (std::string(shortPath) + ".tmp").c_str()));
-  ASSERT_EQ(g_moves.size(), 1u);
-  EXPECT_EQ(g_moves[0].existing, Wide(std::string(shortPath) + ".tmp"));
-  const std::wstring shortFolder(shortWide, std::wcsrchr(shortWide, L'\\') + 1);
-  EXPECT_EQ(g_moves[0].target, shortFolder + name);
-  DeleteFileW(file.c_str());
-}
-
-// Nothing to move onto: nothing is recorded.
-TEST(DelayedMoveRecord, AFileThatIsGoneIsNotRecorded) {
-  testfs::TempDir dir;
-  g_moves.clear();
-  CDelayedMoveRecord record(FakeMoveFileEx);
-  EXPECT_FALSE(record.Record(dir.File("gone.exe").c_str(), dir.File("gone.exe.tmp").c_str()));
-  EXPECT_TRUE(g_moves.empty());
+bool RecordPaths(CReplacementRecord& record, const std::string& path, const std::string& copy) {
+  CPathEngineFile file(path.c_str());
+  NamedCopy named(copy);
+  return record.Record(file, named);
 }
 
 TEST(NewReplacementRecord, OneRecorderPerFamilyAndNoneElsewhere) {
   std::unique_ptr<CReplacementRecord> win9x(NewReplacementRecord(PLATFORM_WIN9X));
   std::unique_ptr<CReplacementRecord> nt(NewReplacementRecord(PLATFORM_NT));
   EXPECT_NE(dynamic_cast<CWininitRecord*>(win9x.get()), nullptr);
-  EXPECT_NE(dynamic_cast<CDelayedMoveRecord*>(nt.get()), nullptr);
+  EXPECT_NE(dynamic_cast<CStartupRecord*>(nt.get()), nullptr);
   for (const short other :
        {static_cast<short>(PLATFORM_OTHER), static_cast<short>(3), static_cast<short>(-1)}) {
     std::unique_ptr<CReplacementRecord> none(NewReplacementRecord(other));
     EXPECT_EQ(none, nullptr) << other;
   }
+}
+
+// Windows PE keeps its registry in memory: a record there is lost when it stops, so none is
+// made, and the rows say "unable to clean" rather than promise the next start.
+TEST(NewReplacementRecord, NoneOnWindowsPe) {
+  EXPECT_FALSE(RunsFromWindowsPe()) << "the test prefix is no Windows PE";
+  std::unique_ptr<CReplacementRecord> pe(NewReplacementRecordOn(PLATFORM_NT, true));
+  EXPECT_EQ(pe, nullptr);
+  std::unique_ptr<CReplacementRecord> installed(NewReplacementRecordOn(PLATFORM_NT, false));
+  EXPECT_NE(dynamic_cast<CStartupRecord*>(installed.get()), nullptr);
 }
 
 // Writes into the test prefix's own Windows folder and takes its lines out again, removing the
@@ -184,8 +106,8 @@ TEST_F(WininitRecord, EachReplacementIsALineOfShortNames) {
     ASSERT_TRUE(testfs::WriteAll(p, {'x'})) << p;
   }
   CWininitRecord record;
-  ASSERT_TRUE(record.Record(first.c_str(), (first + ".tmp").c_str()));
-  ASSERT_TRUE(record.Record(second.c_str(), (second + ".tmp").c_str()));
+  ASSERT_TRUE(RecordPaths(record, first, first + ".tmp"));
+  ASSERT_TRUE(RecordPaths(record, second, second + ".tmp"));
 
   // The lines are in the file itself, not only in the system's cache of it.
   std::vector<uint8_t> raw;
@@ -209,7 +131,7 @@ TEST_F(WininitRecord, NothingIsWrittenForAPathThatCannotBeNamed) {
   ASSERT_TRUE(testfs::WriteAll(file, {'x'}));
   CWininitRecord record;
   // The copy is missing: it has no short name.
-  EXPECT_FALSE(record.Record(file.c_str(), dir_.File("missing.tmp").c_str()));
+  EXPECT_FALSE(RecordPaths(record, file, dir_.File("missing.tmp")));
   EXPECT_EQ(Line(Short(file)), "(none)");
 }
 

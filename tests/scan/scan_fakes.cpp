@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "scan/beside_copy.h"
 #include "tests/support/test_files.h"
 
 namespace scanfakes {
@@ -76,14 +77,15 @@ EngineScript g_engineB;
 
 namespace {
 
-ScanVerdict Follow(EngineScript& script, const char* path) {
+ScanVerdict Follow(EngineScript& script, CEngineFile& file) {
+  const std::string path = file.Path();
   script.calls.push_back(path);
   if (script.original.empty() || script.original == path) return script.verdict;
-  return script.onOther != nullptr ? script.onOther(path) : script.otherVerdict;
+  return script.onOther != nullptr ? script.onOther(file) : script.otherVerdict;
 }
 
-ScanVerdict FakeCleanA(const char* path) { return Follow(g_engineA, path); }
-ScanVerdict FakeCleanB(const char* path) { return Follow(g_engineB, path); }
+ScanVerdict FakeCleanA(CEngineFile& file) { return Follow(g_engineA, file); }
+ScanVerdict FakeCleanB(CEngineFile& file) { return Follow(g_engineB, file); }
 
 }  // namespace
 
@@ -97,10 +99,14 @@ ScanEngines FakeEngines() { return {FakeCleanA, FakeCleanB}; }
 
 RecordLog g_recordLog;
 
-bool FakeRecord::Record(const char* path, const char* copy) {
-  g_recordLog.calls.push_back({path, copy});
+std::unique_ptr<CRepairCopy> FakeRecord::NewCopy(CEngineFile& file) {
+  return CBesideCopy::Make(file);
+}
+
+bool FakeRecord::Record(CEngineFile& file, CRepairCopy& copy) {
+  g_recordLog.calls.push_back({file.Path(), copy.Path()});
   std::vector<uint8_t> bytes;
-  testfs::ReadAll(copy, &bytes);
+  testfs::ReadAll(copy.Path(), &bytes);
   g_recordLog.copyBytes.push_back(bytes);
   return g_recordLog.succeed;
 }

@@ -69,7 +69,7 @@ void FakeRestartShell();
 struct EngineScript {
   ScanVerdict verdict = VERDICT_NOT_INFECTED;
   std::string original;
-  ScanVerdict (*onOther)(const char* path) = nullptr;
+  ScanVerdict (*onOther)(CEngineFile& file) = nullptr;
   ScanVerdict otherVerdict = VERDICT_NOT_INFECTED;
   std::vector<std::string> calls;
 };
@@ -88,9 +88,11 @@ struct RecordLog {
 };
 extern RecordLog g_recordLog;
 
+// Makes the copy beside the file, as the 95/98/Me family's record does.
 class FakeRecord : public CReplacementRecord {
  public:
-  bool Record(const char* path, const char* copy) override;
+  std::unique_ptr<CRepairCopy> NewCopy(CEngineFile& file) override;
+  bool Record(CEngineFile& file, CRepairCopy& copy) override;
 };
 
 // A factory for ScanServices::newRecord: a FakeRecord whatever the platform.

@@ -42,8 +42,8 @@ ScanVerdict Answer(char engine, const char* path) {
   if (answer == VERDICT_CLEANED) verdict = VERDICT_NOT_INFECTED;
   return answer;
 }
-ScanVerdict CleanA(const char* path) { return Answer('A', path); }
-ScanVerdict CleanB(const char* path) { return Answer('B', path); }
+ScanVerdict CleanA(CEngineFile& file) { return Answer('A', file.Path()); }
+ScanVerdict CleanB(CEngineFile& file) { return Answer('B', file.Path()); }
 
 std::vector<short> g_recordPlatforms;
 CReplacementRecord* NewRecordFor(short platform) {
@@ -222,9 +222,9 @@ TEST_F(ScanRun, VerdictPairsGiveTheirRowsAndCount) {
 // A file that is "repaired" at every check (a hostile one, or a failing disk): checked at
 // most kMostRepairRounds times with the repairing engines, then once by a look, whose
 // finding stays in the file.
-ScanVerdict AlwaysCleaned(const char*) { return VERDICT_CLEANED; }
-ScanVerdict LookFindsIt(const char*) { return VERDICT_CLEAN_FAILED; }
-ScanVerdict LookFindsNothing(const char*) { return VERDICT_NOT_INFECTED; }
+ScanVerdict AlwaysCleaned(CEngineFile&) { return VERDICT_CLEANED; }
+ScanVerdict LookFindsIt(CEngineFile&) { return VERDICT_CLEAN_FAILED; }
+ScanVerdict LookFindsNothing(CEngineFile&) { return VERDICT_NOT_INFECTED; }
 
 TEST_F(ScanRun, RepairsAreBoundedAndWhatALookStillFindsIsUnableToClean) {
   const std::string path = Planted("again.exe", VERDICT_NOT_INFECTED, VERDICT_NOT_INFECTED);

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "app/clean_dlg.h"
-#include "scan/delayed_move_record.h"
 #include "scan/platform_family.h"
 #include "scan/result_rows.h"
 #include "scan/scan_run.h"
+#include "scan/startup_record.h"
 #include "scan/temp_name.h"
 #include "tests/app/deferred_restart/pending_records.h"
 #include "tests/app/dialogs/window_driver.h"
@@ -44,9 +44,9 @@ constexpr char kRoot[] = "C:\\qcrestart";
 constexpr char kMainCaption[] = "Quelder Detection & Clean";
 
 enum class Drive { kDialog, kScanRun };
-// kRefused: the system refuses the record (a failing MoveFileExA on the NT family, a
-// wininit.ini that cannot be written on the 95/98/Me family); kNoFamily: a platform of
-// neither family, where nothing can be recorded.
+// kRefused: the system refuses the record (a step program that cannot be set up on the NT
+// family, a wininit.ini that cannot be written on the 95/98/Me family); kNoFamily: a platform
+// of neither family, where nothing can be recorded.
 enum class Record { kReal, kRefused, kNoFamily };
 
 struct LockedFile {
@@ -133,12 +133,10 @@ class RecordingView final : public CScanView {
   std::string closing;
 };
 
-BOOL WINAPI RefuseMove(LPCWSTR, LPCWSTR, DWORD) {
-  SetLastError(ERROR_ACCESS_DENIED);
-  return FALSE;
+// A recorder whose step program is missing: the step cannot be set up, so nothing is recorded.
+CReplacementRecord* NewRefusedStartupRecord(short) {
+  return new CStartupRecord("C:\\no such program\\startup.exe");
 }
-
-CReplacementRecord* NewRefusedMoveRecord(short) { return new CDelayedMoveRecord(RefuseMove); }
 
 // wininit.ini made a folder while the object lives, so that no profile line can be written;
 // the lines that other cases wrote are kept aside meanwhile.
@@ -174,7 +172,7 @@ struct ScanOutcome {
 ScanOutcome ScanWithRun(const RestartCase& c) {
   ScanServices services = {RealEngines(), nullptr, NewReplacementRecord};
   if (c.record == Record::kRefused && REPORTED_PLATFORM == PLATFORM_NT)
-    services.newRecord = NewRefusedMoveRecord;
+    services.newRecord = NewRefusedStartupRecord;
   const short platform =
       c.record == Record::kNoFamily ? static_cast<short>(PLATFORM_OTHER) : RunningPlatformFamily();
 
@@ -271,13 +269,13 @@ TEST_P(BeforeRestart, ScanLeavesTheFileAndRecordsItsRepairedCopy) {
     EXPECT_EQ(-1, testfs::FirstDifference(samples[i].bytes, bytes))
         << "the locked file is never changed";
     const std::string copy = CopyOf(path);
-    if (c.cleaned()) {
+    if (c.cleaned() && REPORTED_PLATFORM == PLATFORM_WIN9X) {
       std::vector<uint8_t> copied;
       ASSERT_TRUE(testfs::ReadAll(copy, &copied)) << copy;
       EXPECT_EQ(-1, testfs::FirstDifference(samples[i].repaired, copied))
           << "the copy is repaired of every variant";
     } else {
-      EXPECT_FALSE(testfs::Exists(copy)) << "no copy is left when nothing was recorded";
+      EXPECT_FALSE(testfs::Exists(copy)) << "no copy beside the file";
     }
     restarttest::ExpectRecorded(path, copy, c.cleaned(), REPORTED_PLATFORM);
   }
@@ -293,8 +291,29 @@ TEST_P(BeforeRestart, ScanLeavesTheFileAndRecordsItsRepairedCopy) {
   }
 }
 
+// The NT family's step of the next start is a service, which runs while the system does.
+TEST(AfterRestartStep, TheStepOfTheNextStartHasRunAndRemovedItself) {
+  if (REPORTED_PLATFORM != PLATFORM_NT) GTEST_SKIP() << "the 95/98/Me family runs no step";
+  EXPECT_TRUE(restarttest::WaitForStartupStep(90000)) << "records left, or the step set up";
+}
+
+// "PATH: Win32.Quelder.A@mm cleaned at startup" for each variant, in the step's log.
+void ExpectCleanedLines(const std::string& path, SampleKind kind) {
+  if (REPORTED_PLATFORM != PLATFORM_NT) return;
+  const std::vector<std::string> lines = restarttest::StartupLogLines();
+  std::vector<std::string> expected;
+  if (kind == SampleKind::kVariantA || kind == SampleKind::kBothVariants)
+    expected.push_back(path + ": Win32.Quelder.A@mm cleaned at startup");
+  if (kind == SampleKind::kVariantB || kind == SampleKind::kBothVariants)
+    expected.push_back(path + ": Win32.Quelder.B@mm cleaned at startup");
+  for (const std::string& line : expected) {
+    EXPECT_EQ(1, std::count(lines.begin(), lines.end(), line)) << line;
+  }
+}
+
 TEST_P(AfterRestart, RecordedFilesAreRepairedAndOthersUnchanged) {
   const RestartCase& c = GetParam();
+  ASSERT_TRUE(REPORTED_PLATFORM != PLATFORM_NT || restarttest::WaitForStartupStep(90000));
   for (const LockedFile& file : c.files) {
     const std::string path = PathOf(c, file);
     SCOPED_TRACE(path);
@@ -304,6 +323,7 @@ TEST_P(AfterRestart, RecordedFilesAreRepairedAndOthersUnchanged) {
     EXPECT_EQ(-1, testfs::FirstDifference(c.cleaned() ? sample.repaired : sample.bytes, bytes))
         << (c.cleaned() ? "repaired of every variant" : "unchanged");
     EXPECT_FALSE(testfs::Exists(CopyOf(path))) << "no copy is left";
+    if (c.cleaned()) ExpectCleanedLines(path, file.kind);
   }
 }
 
@@ -428,20 +448,22 @@ TEST(NamesBeforeRestart, ShortNamesAndShortFoldersReachTheFiles) {
   EXPECT_EQ(-1, testfs::FirstDifference(deepSample.repaired, bytes)) << "repaired in place";
   ASSERT_TRUE(ReadWide(heldPath, &bytes));
   EXPECT_EQ(-1, testfs::FirstDifference(held.bytes, bytes)) << "the held file is not changed";
-  ASSERT_TRUE(testfs::ReadAll(heldShort + ".tmp", &bytes));
-  EXPECT_EQ(-1, testfs::FirstDifference(held.repaired, bytes)) << "the copy beside it is repaired";
-  // On the NT family the move names the file by its own name: a move onto the short name
-  // would leave the program under that name on a real system (Wine keeps the long one).
-  if (REPORTED_PLATFORM == PLATFORM_NT) {
-    const std::vector<restarttest::PendingMoveW> moves = restarttest::PendingMovesW();
-    const bool ontoOwnName = std::any_of(moves.begin(), moves.end(), [&](const auto& move) {
-      return lstrcmpiW(move.second.c_str(), (L"!\\??\\" + heldPath).c_str()) == 0;
-    });
-    EXPECT_TRUE(ontoOwnName) << "no delayed move onto the file's own name";
+  if (REPORTED_PLATFORM == PLATFORM_WIN9X) {
+    ASSERT_TRUE(testfs::ReadAll(heldShort + ".tmp", &bytes));
+    EXPECT_EQ(-1, testfs::FirstDifference(held.repaired, bytes))
+        << "the copy beside it is repaired";
+  } else {
+    // The NT family records the file by its own name in its folder, which the code page cannot
+    // spell, and repairs it in place at the next start: it keeps that name.
+    const std::vector<StartupRecord> records = restarttest::StartupRecordsOf(heldShort);
+    ASSERT_EQ(1u, records.size());
+    EXPECT_TRUE(records[0].name == kHeldName) << "recorded under another name";
+    EXPECT_FALSE(testfs::Exists(heldShort + ".tmp")) << "no copy beside the file";
   }
 }
 
 TEST(NamesAfterRestart, TheHeldFileIsRepairedUnderItsOwnName) {
+  ASSERT_TRUE(REPORTED_PLATFORM != PLATFORM_NT || restarttest::WaitForStartupStep(90000));
   std::vector<uint8_t> bytes;
   ASSERT_TRUE(ReadWide(NamesFolder() + L"\\" + kHeldName, &bytes)) << "the file keeps its name";
   EXPECT_EQ(-1,

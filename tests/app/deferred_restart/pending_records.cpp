@@ -6,6 +6,9 @@
 #include <fstream>
 
 #include "scan/platform_family.h"
+#include "scan/startup_files.h"
+#include "scan/startup_records.h"
+#include "scan/startup_service.h"
 
 namespace restarttest {
 
@@ -27,6 +30,51 @@ void ClearPendingRecords() {
     RegDeleteValueA(key, "PendingFileRenameOperations");
     RegCloseKey(key);
   }
+  for (const StartupRecord& record : ReadStartupRecords()) RemoveStartupRecord(record.identity);
+  RemoveStartupStep();
+  DeleteFileA(StartupLogPath().c_str());
+}
+
+std::vector<StartupRecord> StartupRecordsOf(const std::string& path) {
+  std::vector<StartupRecord> found;
+  for (const StartupRecord& record : ReadStartupRecords()) {
+    if (SameName(record.path, path)) found.push_back(record);
+  }
+  return found;
+}
+
+bool StartupServiceInstalled() {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kStartupServiceKey, 0, KEY_QUERY_VALUE, &key) !=
+      ERROR_SUCCESS)
+    return false;
+  char start[4];
+  DWORD size = sizeof start, type = 0;
+  // A service the manager has deleted may leave its key behind for a while, without settings.
+  const bool set = RegQueryValueExA(key, "ImagePath", nullptr, &type,
+                                    reinterpret_cast<BYTE*>(start), &size) != ERROR_FILE_NOT_FOUND;
+  RegCloseKey(key);
+  return set;
+}
+
+bool WaitForStartupStep(DWORD timeoutMs) {
+  for (DWORD start = GetTickCount();;) {
+    if (ReadStartupRecords().empty() && !StartupServiceInstalled()) return true;
+    if (GetTickCount() - start > timeoutMs) return false;
+    Sleep(200);
+  }
+}
+
+std::vector<std::string> StartupLogLines() {
+  std::vector<std::string> lines;
+  std::ifstream in(StartupLogPath(), std::ios::binary);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    // Past the time it was written: "YYYY-MM-DD hh:mm:ss ".
+    if (line.size() > 20) lines.push_back(line.substr(20));
+  }
+  return lines;
 }
 
 std::wstring LongForm(const std::wstring& path) { return L"\\\\?\\" + path; }
@@ -84,29 +132,19 @@ bool ReadWide(const std::wstring& path, std::vector<uint8_t>* bytes) {
 
 void ExpectRecorded(const std::string& path, const std::string& copy, bool recorded, int platform) {
   if (platform == PLATFORM_NT) {
-    int copyMoves = 0;
-    for (const PendingMove& move : PendingMoves()) {
-      SCOPED_TRACE(move.first + " -> " + move.second);
-      const bool fromPath = SameName(move.first, SystemPath(path));
-      const bool fromCopy = SameName(move.first, SystemPath(copy));
-      const bool ontoPath =
-          SameName(move.second, SystemPath(path)) || SameName(move.second, "!" + SystemPath(path));
-      if (!recorded) {
-        EXPECT_FALSE(fromPath || fromCopy || ontoPath) << "nothing recorded about the file";
-        continue;
-      }
-      if (fromPath) {
-        EXPECT_TRUE(move.second.empty()) << "the file is never moved elsewhere";
-        EXPECT_EQ(0, copyMoves) << "a deletion after the copy took its place";
-      }
-      if (fromCopy) {
-        ++copyMoves;
-        EXPECT_TRUE(ontoPath) << "the copy goes onto the file's name";
-      }
-    }
+    // The file itself, once, by its identity; no delayed move and no copy beside it.
+    EXPECT_EQ(recorded ? 1u : 0u, StartupRecordsOf(path).size()) << "records of " << path;
     if (recorded) {
-      EXPECT_EQ(1, copyMoves) << "one delayed move of the copy onto the file";
+      EXPECT_TRUE(StartupServiceInstalled()) << "no step to carry out the record";
     }
+    for (const PendingMove& move : PendingMoves()) {
+      EXPECT_FALSE(SameName(move.first, SystemPath(path)) ||
+                   SameName(move.second, "!" + SystemPath(path)) ||
+                   SameName(move.second, SystemPath(path)))
+          << "a delayed move of " << path << ": " << move.first << " -> " << move.second;
+    }
+    EXPECT_FALSE(GetFileAttributesA(copy.c_str()) != INVALID_FILE_ATTRIBUTES)
+        << "a copy beside the file: " << copy;
     return;
   }
   const std::string shortPath = ShortPath(path);

@@ -3,10 +3,14 @@
 // (95/98/Me family).
 #pragma once
 
+#include <windows.h>
+
 #include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "scan/startup_records.h"
 
 namespace restarttest {
 
@@ -33,8 +37,19 @@ std::vector<std::pair<std::string, std::string>> WininitRenames();
 // The short (8.3) form of an existing path; empty when the system has none.
 std::string ShortPath(const std::string& path);
 
-// Removes wininit.ini and every delayed move: what an earlier run left is never carried out.
+// Removes wininit.ini, every delayed move, every cleaning recorded for the next start and the
+// step that carries them out, and its log: what an earlier run left is never carried out.
 void ClearPendingRecords();
+
+// The NT family's cleanings at the next start recorded for `path` (by the path rows name).
+std::vector<StartupRecord> StartupRecordsOf(const std::string& path);
+// Whether the step of the next start is set up.
+bool StartupServiceInstalled();
+// Waits until the step of the next start has cleaned every recorded file and removed itself;
+// false when it had not after `timeoutMs`.
+bool WaitForStartupStep(DWORD timeoutMs);
+// The step's log lines, without the time at their start ("PATH: text").
+std::vector<std::string> StartupLogLines();
 
 // The long-path form of the wide functions, which also reaches paths of 260 and more.
 std::wstring LongForm(const std::wstring& path);
@@ -51,10 +66,9 @@ void RemoveTree(const std::string& dir);
 bool WriteWide(const std::wstring& path, const std::vector<uint8_t>& bytes);
 bool ReadWide(const std::wstring& path, std::vector<uint8_t>* bytes);
 
-// Checks that the run recorded exactly one replacement of `path` by `copy`, or nothing at all
-// about either, with the records of `platform` (PLATFORM_NT or PLATFORM_WIN9X). On the NT
-// family the file may be deleted before its copy is moved onto its name, but never after, and
-// never moved elsewhere: the next start must not lose it.
+// Checks that the run recorded exactly one cleaning of `path`, or nothing at all, with the
+// records of `platform`: on the NT family one record of the file itself, no delayed move and no
+// copy `copy` beside it; on the 95/98/Me family one [rename] line of `copy` onto `path`.
 void ExpectRecorded(const std::string& path, const std::string& copy, bool recorded, int platform);
 
 }  // namespace restarttest

@@ -6,6 +6,9 @@
 # Usage: run_restart.sh PREFIX PROGRAM [VERSION]; VERSION (e.g. win98) is the Windows version
 # the prefix reports to PROGRAM. The prefix is this test's alone: the restart would disturb
 # anything else running in it. Every Wine process of the prefix has ended when this returns.
+# QC_RESTART_HOOK, when set, is a command run as "HOOK prepared PREFIX" after Prepare and as
+# "HOOK restarting PREFIX" once every program has ended, just before the restart: what
+# another account does to the files meanwhile.
 set -uo pipefail
 top=$(cd "$(dirname "$0")/../../.." && pwd)
 wine_run="$top/tools/wine-run.sh"
@@ -55,14 +58,17 @@ fi
 
 status=0
 run_phase 'Prepare.*' 150 || exit 1
+hook() { [ -z "${QC_RESTART_HOOK:-}" ] || "$QC_RESTART_HOOK" "$1" "$prefix"; }
+hook prepared || exit 1
 run_phase '*BeforeRestart*' 150 || status=1
 # A restart ends every program first: the holders let go with the program's end, and a
 # shell that the dialog's scan started again would otherwise run on. The restart carries out
 # whatever was recorded, so it runs even after a failure, leaving nothing pending.
 "$wine_run" "$prefix" --kill
 wait_idle
+hook restarting || status=1
 echo "== wineboot -r"
 in_prefix 60 wineboot -r || status=1
 wait_idle
-run_phase '*AfterRestart*' 60 || status=1
+run_phase '*AfterRestart*' 150 || status=1
 exit $status

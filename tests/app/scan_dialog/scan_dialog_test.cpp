@@ -15,6 +15,8 @@
 
 #include "app/clean_app.h"
 #include "app/clean_dlg.h"
+#include "scan/startup_records.h"
+#include "scan/startup_service.h"
 #include "tests/app/dialogs/screenshot.h"
 #include "tests/app/dialogs/window_driver.h"
 #include "tests/app/scan_dialog/scan_script.h"
@@ -27,45 +29,34 @@ namespace {
 using namespace scantest;
 using testpe::SampleKind;
 
-// The delayed moves that the prefix carries out at its next start: a locked file's cleaning
-// records some, which must not outlive the test whose files they name.
-class PendingMovesKept {
+// The cleanings that the prefix's next start carries out: a locked file's cleaning records
+// one, which must not outlive the test whose files it names; nor the step that was set up for
+// it, which would clean them at the next start of the prefix.
+class StartupRecordsKept {
  public:
-  PendingMovesKept() {
-    if (Open(KEY_QUERY_VALUE)) {
-      DWORD type = 0, size = 0;
-      if (RegQueryValueExA(key_, kValue, nullptr, &type, nullptr, &size) == ERROR_SUCCESS) {
-        had_ = true;
-        type_ = type;
-        data_.resize(size);
-        RegQueryValueExA(key_, kValue, nullptr, &type, data_.data(), &size);
-      }
-      RegCloseKey(key_);
-    }
+  StartupRecordsKept() {
+    for (const StartupRecord& r : ReadStartupRecords()) kept_.push_back(r.identity);
   }
-  ~PendingMovesKept() {
-    if (!Open(KEY_SET_VALUE)) return;
-    if (had_) {
-      RegSetValueExA(key_, kValue, 0, type_, data_.data(), static_cast<DWORD>(data_.size()));
-    } else {
-      RegDeleteValueA(key_, kValue);
+  ~StartupRecordsKept() {
+    for (const StartupRecord& r : ReadStartupRecords()) {
+      if (std::find(kept_.begin(), kept_.end(), r.identity) == kept_.end())
+        RemoveStartupRecord(r.identity);
     }
-    RegCloseKey(key_);
+    if (ReadStartupRecords().empty()) RemoveStartupStep();
   }
-  PendingMovesKept(const PendingMovesKept&) = delete;
-  PendingMovesKept& operator=(const PendingMovesKept&) = delete;
+  StartupRecordsKept(const StartupRecordsKept&) = delete;
+  StartupRecordsKept& operator=(const StartupRecordsKept&) = delete;
 
  private:
-  static constexpr char kKey[] = "SYSTEM\\CurrentControlSet\\Control\\Session Manager";
-  static constexpr char kValue[] = "PendingFileRenameOperations";
-  bool Open(REGSAM access) {
-    return RegOpenKeyExA(HKEY_LOCAL_MACHINE, kKey, 0, access, &key_) == ERROR_SUCCESS;
-  }
-  HKEY key_ = nullptr;
-  bool had_ = false;
-  DWORD type_ = REG_MULTI_SZ;
-  std::vector<BYTE> data_;
+  std::vector<FileIdentity> kept_;
 };
+
+bool RecordedForStartup(const std::string& path) {
+  for (const StartupRecord& r : ReadStartupRecords()) {
+    if (lstrcmpiA(r.path.c_str(), path.c_str()) == 0) return true;
+  }
+  return false;
+}
 
 // Columns: what the case shows, the planted files, and how the target is given.
 struct ScanCase {
@@ -86,7 +77,7 @@ std::vector<ScanCase> Cases() {
       {"both variants in one file: both repaired", {{"both.exe", SampleKind::kBothVariants}}},
       {"unreadable: one row per engine, no finding",
        {{"held.exe", SampleKind::kVariantA, Hold::kNoSharing}}},
-      {"locked: repaired copies, replaced at the next start",
+      {"locked: repaired on trial copies, recorded for the next start",
        {{"lockedA.exe", SampleKind::kVariantA, Hold::kLocked},
         {"lockedB.exe", SampleKind::kVariantB, Hold::kLocked},
         {"lockedBoth.exe", SampleKind::kBothVariants, Hold::kLocked}}},
@@ -142,7 +133,7 @@ Expected ExpectedRun(const Tree& tree, const std::string& entryBase) {
 }
 
 // The status-line paths of a run, without the repaired copies of locked files, which the
-// walk may or may not meet in the listing (they are clean by then).
+// walk may or may not meet in the listing (they are clean by then; the NT family makes none).
 std::vector<std::string> WithoutCopies(std::vector<std::string> paths) {
   paths.erase(std::remove_if(paths.begin(), paths.end(),
                              [](const std::string& p) {
@@ -155,7 +146,7 @@ std::vector<std::string> WithoutCopies(std::vector<std::string> paths) {
 TEST(ScanDialog, ScansPlantedTrees) {
   for (const ScanCase& c : Cases()) {
     SCOPED_TRACE(c.name);
-    PendingMovesKept pendingMoves;
+    StartupRecordsKept startupRecords;
     Tree tree(c.files, c.target == Target::kDriveRoot ? QC_SCAN_DRIVE : "");
     ASSERT_TRUE(tree.ok()) << "planting failed in " << tree.root()
                            << " (the drive root is mapped by the test run's fixture)";
@@ -219,14 +210,9 @@ TEST(ScanDialog, ScansPlantedTrees) {
         EXPECT_EQ(-1, testfs::FirstDifference(f.sample.bytes, now))
             << "a held file is never changed";
       }
-      if (f.plan.hold == Hold::kLocked && infected) {
-        std::vector<uint8_t> copy;
-        ASSERT_TRUE(testfs::ReadAll(f.path + ".tmp", &copy)) << "no repaired copy";
-        EXPECT_EQ(-1, testfs::FirstDifference(f.sample.repaired, copy))
-            << "the copy is repaired of all";
-      } else {
-        EXPECT_FALSE(testfs::Exists(f.path + ".tmp"));
-      }
+      // The NT family records the file itself for the next start, and leaves no copy.
+      EXPECT_EQ(f.plan.hold == Hold::kLocked && infected, RecordedForStartup(f.path));
+      EXPECT_FALSE(testfs::Exists(f.path + ".tmp"));
     }
   }
 }

@@ -11,6 +11,7 @@
 
 #include "app/clean_app.h"
 #include "app/clean_dlg.h"
+#include "scan/platform_family.h"
 #include "tests/app/scan_dialog/scan_script.h"
 
 // The one application object, as in the program.
@@ -132,6 +133,9 @@ TEST(ScanStatusLine, ShowsTheFilesOfALargeTreeAtAPaceAPersonCanRead) {
 
 // A file that the engines wait on (a FIFO that a writer holds open and writes nothing to, as
 // a slow share or another program could make them wait) is shown for as long as it blocks.
+// The run is told it is on the 95/98/Me family, which reaches files by their paths: on the NT
+// family the walk opens each file relative to its folder and asks what it is first, and a
+// FIFO, which tells nothing, is refused before it can block.
 TEST(ScanStatusLine, AFileThatBlocksIsShownWhileItBlocks) {
   // Made by the test run's fixture: a folder holding one FIFO, "pipe.dat".
   const std::string dir = QC_SCAN_FIFO_DIR;
@@ -158,6 +162,7 @@ TEST(ScanStatusLine, AFileThatBlocksIsShownWhileItBlocks) {
   ClosingBox box;
   std::vector<Row> rows;
   RunDialog(dlg, [&](HWND main) {
+    dlg.m_nPlatform = PLATFORM_WIN9X;
     EnableScan(main);
     Click(Button(main, IDOK));
     shown = WaitUntil([&] { return StatusLine(main) == fifo; }, 30000);
