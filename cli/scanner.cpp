@@ -1,5 +1,6 @@
 #include "cli/scanner.h"
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -279,6 +280,17 @@ class CScanner : public CWalkSink {
   std::unique_ptr<CProgressLine> m_progress;
 };
 
+// A batch holds up to 32 files open in every worker, beside the folders the walk holds open
+// and the rings: where the soft limit on open files is below the hard one, the scan takes
+// what it may, so that a low soft limit never makes files "unable to read". (A hard limit
+// above the kernel's own is refused, and the soft one stays.)
+void RaiseOpenFileLimit() {
+  struct rlimit limit;
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) return;
+  limit.rlim_cur = limit.rlim_max;
+  setrlimit(RLIMIT_NOFILE, &limit);
+}
+
 // The line --verbose gives, once, before the scan.
 std::string HowFilesAreRead(bool batched, const std::string& why, const CScanner& scanner) {
   if (!batched) return why + "; files are read one system call at a time";
@@ -307,6 +319,7 @@ int RunScan(const ScanOptions& options, FILE* out, FILE* err) {
   // One ring made and let go at once, before any thread: whether this kernel takes them.
   std::string why;
   const bool batched = CReadRing::Make(&why) != nullptr;
+  if (batched) RaiseOpenFileLimit();
   CScanner scanner(options, options.backupDir.empty() ? nullptr : &backup, OwnOutputsOf({out, err}),
                    batched, &reporter);
   if (options.verbose) reporter.Note(HowFilesAreRead(batched, why, scanner));

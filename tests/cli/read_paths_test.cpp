@@ -9,6 +9,7 @@
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -59,6 +60,12 @@ void RefuseIoUringWith(unsigned error) {
 }
 void NoIoUringInThisKernel() { RefuseIoUringWith(ENOSYS); }
 void IoUringForbidden() { RefuseIoUringWith(EPERM); }
+
+// A soft limit on open files below what a batch holds open (its hard limit above it).
+void FewOpenFiles() {
+  struct rlimit limit = {20, 4096};
+  if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(126);
+}
 
 bool RingsWorkHere() {
   std::string why;
@@ -188,6 +195,25 @@ TEST(ScannerReadPathsTest, BatchedAndOneCallAtATimeGiveTheSameLinesCountsAndRepa
     EXPECT_EQ(backups[0], backups[1]);
     // Something was found in each, so the comparison is not of two empty scans.
     EXPECT_GE(printed[0].lines.size(), 8u);
+  }
+}
+
+TEST(ScannerReadPathsTest, ASoftLimitOnOpenFilesBelowABatchIsRaisedNotMetWithUnreadableFiles) {
+  testfs::TempDir dir;
+  for (int i = 0; i < 40; ++i) {
+    const SampleKind kind = i % 20 == 0 ? SampleKind::kVariantB : SampleKind::kNotAnImage;
+    ASSERT_TRUE(testfs::WriteAll(dir.path() + "/f" + std::to_string(i), Sample(kind).bytes));
+  }
+  for (const char* jobs : {"1", "8"}) {
+    SCOPED_TRACE(std::string("--jobs ") + jobs);
+    const ScanResult result =
+        RunScanner({"-q", "--no-repair", "--jobs", jobs, dir.path()}, 60, FewOpenFiles);
+    EXPECT_EQ(result.status, 1) << result.out << result.err;
+    std::vector<std::string> lines = result.EventLines();
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{FindingLine(dir.path() + "/f0", kVariantB, "found"),
+                                        FindingLine(dir.path() + "/f20", kVariantB, "found")}));
   }
 }
 
