@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 
 #include "cli/backup_copy.h"
@@ -33,30 +34,40 @@ class COpenFile {
 
  private:
   static int Open(const WalkFile& file, CFileOpener* opener) {
-    constexpr int kFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     // An operand is the path it was given as.
-    if (!file.folder) return open(file.path.c_str(), kFlags);
+    if (!file.folder) return open(file.path.c_str(), kFileOpenFlags);
     // A file of a listing: by its name (one component, never a link) from the folder it was
     // listed in, held since, never by its path, whose folders may have been swapped for links
     // to elsewhere since.
     CFileOpener own;
-    return (opener != nullptr ? opener : &own)->OpenBelow(*file.folder, file.Name(), kFlags);
+    return (opener != nullptr ? opener : &own)
+        ->OpenBelow(*file.folder, file.Name(), kFileOpenFlags);
   }
 
   int m_fd;
 };
 
-// Both engines begin with the DOS header: a file of fewer than its 64 bytes, or one that
-// does not start with "MZ" (or "ZM", which variant A also takes), is not infected for either
-// of them. Such a file, most of a volume, is settled with the bytes this open reads, without
-// the engines' two more opens. A read that fails leaves the question to the engines.
-bool CannotBeAProgram(int fd, const struct stat& st) {
-  uint8_t start[kDosHeaderSize];
-  const size_t wanted = st.st_size < static_cast<off_t>(sizeof start)
-                            ? static_cast<size_t>(st.st_size)
-                            : sizeof start;
-  if (pread(fd, start, wanted, 0) != static_cast<ssize_t>(wanted)) return false;
-  return StartsNoProgram(start, wanted);
+ssize_t ReadAt(int fd, uint8_t* buffer, uint32_t length, uint64_t offset) {
+  ssize_t got;
+  do {
+    got = pread(fd, buffer, length, static_cast<off_t>(offset));
+  } while (got < 0 && errno == EINTR);
+  return got;
+}
+
+// The first block and, when it is wanted, the header block; false when a read failed or came
+// back short.
+bool ReadStart(int fd, const struct stat& st, FileStart* start) {
+  const uint32_t wanted = FirstBlockLength(st.st_size);
+  if (wanted != 0 && !ReadWhole(ReadAt(fd, start->first, wanted, 0), wanted)) return false;
+  start->firstLength = wanted;
+  uint64_t offset = 0;
+  uint32_t length = 0;
+  if (!HeaderBlockWanted(*start, st.st_size, &offset, &length)) return true;
+  if (!ReadWhole(ReadAt(fd, start->header, length, offset), length)) return false;
+  start->headerOffset = offset;
+  start->headerLength = length;
+  return true;
 }
 
 }  // namespace
@@ -77,38 +88,60 @@ bool FdAliasAvailable() {
   return stat("/proc/thread-self/fd", &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool SettledByStat(const WalkFile& file, bool statOk, const struct stat& st,
+                   const ExamineSettings& settings, FileOutcome* outcome) {
+  if (!statOk) {
+    outcome->kind = FileOutcome::kUnreadable;
+    return true;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    outcome->kind = FileOutcome::kNotRegular;
+    return true;
+  }
+  for (const auto& output : settings.outputs) {
+    if (output.first == st.st_dev && output.second == st.st_ino) {
+      outcome->kind = FileOutcome::kOwnOutput;
+      return true;
+    }
+  }
+  if (!file.metOnce && settings.firstMeeting && !settings.firstMeeting(st)) {
+    outcome->kind = FileOutcome::kMetBefore;
+    return true;
+  }
+  outcome->bytes = static_cast<uint64_t>(st.st_size);
+  outcome->names = static_cast<uint64_t>(st.st_nlink);
+  return false;
+}
+
 FileOutcome ExamineFile(const WalkFile& file, const ExamineSettings& settings,
                         CFileOpener* opener) {
   FileOutcome outcome;
   COpenFile opened(file, opener);
   struct stat st;
-  if (opened.fd() < 0 || fstat(opened.fd(), &st) != 0) {
+  const bool statOk = opened.fd() >= 0 && fstat(opened.fd(), &st) == 0;
+  if (SettledByStat(file, statOk, st, settings, &outcome)) return outcome;
+  uint8_t first[kFirstBlockSize];
+  uint8_t header[kHeaderBlockSize];
+  FileStart start(first, header);
+  if (!ReadStart(opened.fd(), st, &start)) {
     outcome.kind = FileOutcome::kUnreadable;
     return outcome;
   }
-  if (!S_ISREG(st.st_mode)) {
-    outcome.kind = FileOutcome::kNotRegular;
-    return outcome;
-  }
-  for (const auto& output : settings.outputs) {
-    if (output.first == st.st_dev && output.second == st.st_ino) {
-      outcome.kind = FileOutcome::kOwnOutput;
-      return outcome;
-    }
-  }
-  if (!file.metOnce && settings.firstMeeting && !settings.firstMeeting(st)) {
-    outcome.kind = FileOutcome::kMetBefore;
-    return outcome;
-  }
-  outcome.bytes = static_cast<uint64_t>(st.st_size);
-  outcome.names = static_cast<uint64_t>(st.st_nlink);
-  if (CannotBeAProgram(opened.fd(), st)) return outcome;
+  return ExamineStartedFile(file, opened.fd(), start, settings, outcome);
+}
+
+FileOutcome ExamineStartedFile(const WalkFile& file, int fd, const FileStart& start,
+                               const ExamineSettings& settings, FileOutcome outcome) {
+  // Both engines begin with the DOS header: a file of fewer than its 64 bytes, or one that
+  // does not start with "MZ" (or "ZM", which variant A also takes), is not infected for
+  // either of them. Such a file, most of a volume, is settled by its first block.
+  if (StartsNoProgram(start.first, start.firstLength)) return outcome;
 
   // The engines take a name. Without /proc/thread-self no name gives them exactly the file
   // open here (its path may lead elsewhere by now): they then only read through this
   // descriptor, and nothing is repaired.
   char alias[32];
-  std::snprintf(alias, sizeof alias, "/proc/thread-self/fd/%d", opened.fd());
+  std::snprintf(alias, sizeof alias, "/proc/thread-self/fd/%d", fd);
   const char* enginePath = settings.useFdAlias ? alias : nullptr;
 
   // Look first, without changing anything, through this one open: most files are clean, and
@@ -117,17 +150,19 @@ FileOutcome ExamineFile(const WalkFile& file, const ExamineSettings& settings,
   // (and without a name for them, they would be refused too).
   // Reporting only, both variants are looked for in every file; before a repair, the
   // per-file order is enough to tell whether there is anything to repair.
-  const bool locked = flock(opened.fd(), LOCK_SH | LOCK_NB) == 0;
+  KnownExtent known[2];
+  const size_t knownCount = HeaderExtents(start, known);
+  const bool locked = flock(fd, LOCK_SH | LOCK_NB) == 0;
   FileCheck found = {VERDICT_UNREADABLE, true, VERDICT_UNREADABLE};
   if (!settings.repair) {
-    if (locked) found = DetectEveryVariantInOpenFile(opened.fd());
+    if (locked) found = DetectEveryVariantInOpenFile(fd, known, knownCount);
     if (!locked && enginePath != nullptr) found = DetectEveryVariant(enginePath);
   } else {
-    if (locked) found = DetectInOpenFile(opened.fd());
+    if (locked) found = DetectInOpenFile(fd, known, knownCount);
     if (!locked && enginePath != nullptr) found = CheckFile(enginePath, DetectingEngines());
   }
   // A repair takes an exclusive lock of its own, which this one would refuse.
-  if (locked) flock(opened.fd(), LOCK_UN);
+  if (locked) flock(fd, LOCK_UN);
   if (!settings.repair || !DetectedAny(found)) {
     TakeCheck(found, false, &outcome);
     return outcome;
@@ -140,7 +175,7 @@ FileOutcome ExamineFile(const WalkFile& file, const ExamineSettings& settings,
   // Only a file with a backup (when backups are asked for) is repaired. The backup holds the
   // file as it was found, before any round of repair.
   if (settings.backup != nullptr &&
-      !BackupCopy(opened.fd(), settings.backup->fd(), file.Relative(), *settings.backupCalls)) {
+      !BackupCopy(fd, settings.backup->fd(), file.Relative(), *settings.backupCalls)) {
     outcome.backupFailed = true;
     TakeCheck(found, true, &outcome);  // every finding "unable to clean"
     return outcome;

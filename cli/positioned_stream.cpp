@@ -15,16 +15,37 @@ namespace {
 // lie in the same few blocks. So the last block read is kept and served again.
 constexpr size_t kKeptBlock = 8192;
 
+constexpr size_t kMostKnown = 2;
+
 struct Cookie {
   int fd;
   off64_t position;
   off64_t keptAt;     // where the kept bytes begin in the file
   size_t keptLength;  // 0: nothing kept
   char kept[kKeptBlock];
+  KnownExtent known[kMostKnown];
+  size_t knownCount;
 };
+
+// As much of `size` bytes at the position as one known extent holds; 0 when none holds it.
+size_t ReadKnown(Cookie* c, char* buffer, size_t size) {
+  for (size_t i = 0; i < c->knownCount; ++i) {
+    const KnownExtent& e = c->known[i];
+    const uint64_t at = static_cast<uint64_t>(c->position);
+    if (at < e.offset || at - e.offset >= e.length) continue;
+    const size_t left = static_cast<size_t>(e.length - (at - e.offset));
+    const size_t n = size < left ? size : left;
+    std::memcpy(buffer, e.bytes + (at - e.offset), n);
+    c->position += static_cast<off64_t>(n);
+    return n;
+  }
+  return 0;
+}
 
 ssize_t ReadAt(void* cookie, char* buffer, size_t size) {
   Cookie* c = static_cast<Cookie*>(cookie);
+  // stdio takes fewer bytes than it asked for as they come; the rest it asks for again.
+  if (const size_t known = ReadKnown(c, buffer, size)) return static_cast<ssize_t>(known);
   if (c->keptLength != 0 && c->position == c->keptAt && size <= c->keptLength) {
     std::memcpy(buffer, c->kept, size);
     c->position += static_cast<off64_t>(size);
@@ -70,9 +91,11 @@ int Release(void* cookie) {
 
 }  // namespace
 
-FILE* OpenPositionedStream(int fd) {
-  Cookie* cookie = new (std::nothrow) Cookie{fd, 0, 0, 0, {}};
+FILE* OpenPositionedStream(int fd, const KnownExtent* known, size_t knownCount) {
+  Cookie* cookie = new (std::nothrow) Cookie{fd, 0, 0, 0, {}, {}, 0};
   if (cookie == nullptr) return nullptr;
+  for (size_t i = 0; i < knownCount && i < kMostKnown; ++i)
+    cookie->known[cookie->knownCount++] = known[i];
   const cookie_io_functions_t functions = {ReadAt, nullptr, SeekTo, Release};
   FILE* stream = fopencookie(cookie, "rb", functions);
   if (stream == nullptr) delete cookie;

@@ -3,7 +3,11 @@
 // a seek costs no system call, and closing the stream leaves the descriptor open.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 
-// Null when the stream could not be made.
-FILE* OpenPositionedStream(int fd);
+#include "cli/file_start.h"
+
+// Null when the stream could not be made. A read that begins inside one of `known` (bytes of
+// the file read already, which must stay until the stream is closed) is served from there.
+FILE* OpenPositionedStream(int fd, const KnownExtent* known = nullptr, size_t knownCount = 0);

@@ -58,7 +58,8 @@ std::string CProgressLine::Text() {
       std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
   uint64_t read = 0;
   const bool readKnown = m_readKnown && ProcessBytesRead(&read) && read >= m_readBefore;
-  const std::string readText = readKnown ? HumanSize(read - m_readBefore) : "?";
+  const std::string readText =
+      readKnown ? HumanSize(read - m_readBefore + m_totals->bytesReadBatched.load()) : "?";
   std::string folder;
   {
     std::lock_guard<std::mutex> hold(m_lock);

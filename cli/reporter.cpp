@@ -121,6 +121,7 @@ void CReporter::Summary(const ScanTotals& totals, const ScanSummary& summary) {
                  {"interrupted", summary.interrupted},
                  {"exit_status", summary.exitStatus}};
     if (summary.bytesReadKnown) line["bytes_read"] = summary.bytesRead;
+    if (summary.batchedReadsTold) line["batched_reads"] = summary.batchedReads;
     WriteLine(JsonLine(line));
     return;
   }
@@ -185,6 +186,8 @@ void CReporter::Error(const std::string& path, const std::string& message) {
     WriteLine(JsonLine({{"type", "error"}, {"path", m_forms.json(path)}, {"message", message}}));
   }
 }
+
+void CReporter::Note(const std::string& text) { WriteTo(m_err, "quelder-scan: " + text, false); }
 
 void CReporter::WriteLine(const std::string& line) { WriteTo(m_out, line, m_json); }
 

@@ -34,6 +34,10 @@ struct ScanSummary {
   int exitStatus = 0;
   bool bytesReadKnown = false;  // see ProcessBytesRead
   uint64_t bytesRead = 0;       // by the scan, from its start to its end
+  // Where files can be read more than one way (Linux): whether they were read in batches
+  // through io_uring, or one system call at a time. JSON only, and only when told.
+  bool batchedReadsTold = false;
+  bool batchedReads = false;
 };
 
 // How a path is written: the platform's own forms of the bytes the walk gives.
@@ -76,6 +80,9 @@ class CReporter {
   // format ("quelder-scan: PATH: MESSAGE"), and with JSON an "error" object among the lines,
   // so that a report file written from standard output alone says so too.
   void Error(const std::string& path, const std::string& message);
+  // A line for the operator on standard error, whatever the output format
+  // ("quelder-scan: TEXT"): what --verbose tells.
+  void Note(const std::string& text);
 
   // Replaces the progress line on standard error; "" removes it.
   void ShowProgress(const std::string& text);

@@ -36,9 +36,9 @@ constexpr unsigned kMostJobs = 256;
 
 // A rescue scan reads a disk that nothing has cached, where it waits for reads far more than
 // it computes: more reads in flight than cores let the disk serve them in parallel. Measured
-// on a cold cache with 15 cores, 64 jobs took 5-17 % less time than 15 or 16 and a third
-// less than 8, and reached 0.84-1.0 times the speed of the parallel reference at its best;
-// more than 64 gained nothing sure. On a warm cache they cost about a tenth more than 15.
+// on a cold cache with 15 cores, each job reading in batches through io_uring, 64 jobs took
+// a quarter less time than 16 and a third less than 8, and reached 1.55 times the speed of
+// the parallel reference at its best; 128 and 256 were slower (the disk's queue only grows).
 constexpr unsigned kDefaultJobs = 64;
 
 unsigned DefaultJobs() {
@@ -122,6 +122,9 @@ ParseOutcome ParseScanOptions(int argc, const char* const* argv, ScanOptions* op
                    "Files examined in parallel (default: " + std::to_string(options->jobs) + ")")
         ->type_name("N")
         ->check(CLI::Range(1u, kMostJobs).description(""));
+    app.add_flag("-v,--verbose", options->verbose,
+                 "Say on standard error how files are read (in batches through io_uring, or "
+                 "one call at a time where the kernel refuses it)");
 #endif
     app.get_formatter()->column_width(28);
     try {

@@ -10,7 +10,8 @@ struct ScanOptions {
   std::string backupDir;              // empty: no backups
   std::vector<std::string> excludes;  // left out of the walk, each with all below it
   bool json = false;
-  bool quiet = false;  // no progress line
+  bool quiet = false;    // no progress line
+  bool verbose = false;  // Linux: says on standard error how files are read
   bool oneFileSystem = false;
   unsigned jobs = 1;
   // Windows only.

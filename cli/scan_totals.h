@@ -19,6 +19,9 @@ struct ScanTotals {
   // Of those, the ones named as programs (.exe, .dll, ...): programs not checked.
   std::atomic<uint64_t> inUsePrograms{0};
   std::atomic<uint64_t> errors{0};  // operands not there, backups not made, ...
+  // Bytes read through io_uring (Linux), which the process's own count of its reads leaves
+  // out.
+  std::atomic<uint64_t> bytesReadBatched{0};
 
   uint64_t Findings() const { return foundA.load() + foundB.load(); }
 };

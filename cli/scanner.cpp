@@ -1,15 +1,20 @@
 #include "cli/scanner.h"
 
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "cli/backup_folder.h"
+#include "cli/batch_examiner.h"
+#include "cli/block_memory.h"
 #include "cli/bytes_read.h"
 #include "cli/descriptor_table.h"
 #include "cli/excluded_paths.h"
@@ -18,6 +23,7 @@
 #include "cli/outcome_report.h"
 #include "cli/own_credentials.h"
 #include "cli/progress_line.h"
+#include "cli/read_ring.h"
 #include "cli/reporter.h"
 #include "cli/scan_totals.h"
 #include "cli/skip_reasons.h"
@@ -55,8 +61,10 @@ class CCountDown {
 class CScanner : public CWalkSink {
  public:
   // `backup`: the open --backup folder, or null. `outputs`: the scanner's own output files.
+  // `batched`: each worker reads through a ring of its own (one that cannot have one reads
+  // one call at a time).
   CScanner(const ScanOptions& options, const CBackupFolder* backup, const OwnOutputs& outputs,
-           CReporter* reporter)
+           bool batched, CReporter* reporter)
       : m_options(options),
         m_reporter(reporter),
         m_excluded(ExcludedPathsOf(options)),
@@ -72,7 +80,15 @@ class CScanner : public CWalkSink {
     m_settings.backup = backup;
     m_settings.useFdAlias = FdAliasAvailable();
     m_settings.firstMeeting = [this](const struct stat& st) { return m_walk.FirstMeetingOf(st); };
+    if (batched) MakeRings(options.jobs > 1);
   }
+
+  // Workers that could not have a ring, and why the first could not; they read one system
+  // call at a time.
+  size_t RingsRefused() const { return m_ringsRefused; }
+  const std::string& RingRefusal() const { return m_ringRefusal; }
+  // Workers whose ring failed during the scan: they went on one system call at a time.
+  size_t RingsFailed() const { return m_ringsFailed.load(); }
 
   const ScanTotals& totals() const { return m_totals; }
 
@@ -99,7 +115,8 @@ class CScanner : public CWalkSink {
         entering.One();
         // A thread left in the shared table waits as the first thread does.
         if (!m_tables[slot].Separate()) entering.Wait();
-        Work(slot);
+        Work(slot, EnabledRing(slot));
+        FinishRing(slot);
         working.One();
         working.Wait();
         m_tables[slot].Leave();
@@ -111,7 +128,8 @@ class CScanner : public CWalkSink {
     if (walkOfItsOwn) {
       Walk();
     } else {
-      Work(0);
+      Work(0, EnabledRing(0));
+      FinishRing(0);
     }
     working.One();
     for (std::thread& worker : workers) worker.join();
@@ -160,7 +178,43 @@ class CScanner : public CWalkSink {
     if (ShouldStop()) m_pool.Stop();
   }
 
-  void Work(size_t slot) {
+  // A ring and a batch examiner for every worker that examines files (with one job the walk's
+  // own thread, slot 0, examines nothing), made by this thread before the threads start and
+  // let go with the scanner, after the scan (see MakeForAnotherThread); the examiners' blocks
+  // are one mapping.
+  void MakeRings(bool firstExamines) {
+    const size_t perSlot = kWalkBatchSize * kFirstBlockSize;
+    m_blocks.reset(new CBlockMemory(m_tables.size() * perSlot));
+    if (m_blocks->data() == nullptr) m_ringRefusal = "no memory for the blocks to read into";
+    m_rings.resize(m_tables.size());
+    m_examiners.resize(m_tables.size());
+    for (size_t slot = firstExamines ? 0 : 1; slot < m_tables.size(); ++slot) {
+      if (m_ringRefusal.empty()) m_rings[slot] = CReadRing::MakeForAnotherThread(&m_ringRefusal);
+      if (!m_rings[slot]) {
+        ++m_ringsRefused;
+        continue;
+      }
+      m_examiners[slot].reset(new CBatchExaminer(m_blocks->data() + slot * perSlot));
+    }
+  }
+
+  // The ring made for the worker in `slot`, once this thread may use it; null when it reads
+  // one call at a time.
+  CReadRing* EnabledRing(size_t slot) {
+    CReadRing* ring = slot < m_rings.size() ? m_rings[slot].get() : nullptr;
+    if (ring == nullptr) return nullptr;
+    if (!ring->Enable()) {
+      ++m_ringsFailed;
+      return nullptr;
+    }
+    return ring;
+  }
+  void FinishRing(size_t slot) {
+    if (slot < m_rings.size() && m_rings[slot] && m_rings[slot]->Usable()) m_rings[slot]->Finish();
+  }
+
+  // `ring`: null to read one call at a time.
+  void Work(size_t slot, CReadRing* ring) {
     FileBatch files;
     FolderTask folder;
     CFileOpener opener;  // opens the files of folders that other threads listed too
@@ -180,13 +234,23 @@ class CScanner : public CWalkSink {
         listed = true;
         continue;
       }
-      for (const WalkFile& file : files) {
-        // The stop is looked at between files only: a repair under way is finished.
-        if (ShouldStop()) {
-          m_pool.Stop();  // the walk and the other workers must not wait for work
-          return;
+      // The stop is looked at between files only: a repair under way is finished.
+      if (ring != nullptr && ring->Usable()) {
+        CBatchExaminer& batch = *m_examiners[slot];
+        batch.Examine(
+            ring, m_settings, files, &opener, [this] { return ShouldStop(); },
+            [this](const WalkFile& file, const FileOutcome& outcome) { Take(file, outcome); });
+        m_totals.bytesReadBatched += batch.TakeBytesRead();
+        if (!ring->Usable()) ++m_ringsFailed;
+      } else {
+        for (const WalkFile& file : files) {
+          if (ShouldStop()) break;
+          Take(file, ExamineFile(file, m_settings, &opener));
         }
-        Take(file, ExamineFile(file, m_settings, &opener));
+      }
+      if (ShouldStop()) {
+        m_pool.Stop();  // the walk and the other workers must not wait for work
+        return;
       }
       files.clear();
     }
@@ -206,8 +270,34 @@ class CScanner : public CWalkSink {
   const bool m_separateTables;
   CWalkPool m_pool;
   CTreeWalk m_walk;
+  // By slot, when batched; the rings go before the blocks they read into.
+  std::unique_ptr<CBlockMemory> m_blocks;
+  std::vector<std::unique_ptr<CReadRing>> m_rings;
+  std::vector<std::unique_ptr<CBatchExaminer>> m_examiners;
+  size_t m_ringsRefused = 0;
+  std::string m_ringRefusal;
+  std::atomic<size_t> m_ringsFailed{0};
   std::unique_ptr<CProgressLine> m_progress;
 };
+
+// A batch holds up to 32 files open in every worker, beside the folders the walk holds open
+// and the rings: where the soft limit on open files is below the hard one, the scan takes
+// what it may, so that a low soft limit never makes files "unable to read". (A hard limit
+// above the kernel's own is refused, and the soft one stays.)
+void RaiseOpenFileLimit() {
+  struct rlimit limit;
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) return;
+  limit.rlim_cur = limit.rlim_max;
+  setrlimit(RLIMIT_NOFILE, &limit);
+}
+
+// The line --verbose gives, once, before the scan.
+std::string HowFilesAreRead(bool batched, const std::string& why, const CScanner& scanner) {
+  if (!batched) return why + "; files are read one system call at a time";
+  if (scanner.RingsRefused() == 0) return "files are read in batches through io_uring";
+  return std::to_string(scanner.RingsRefused()) + " workers read one system call at a time (" +
+         scanner.RingRefusal() + "); the others in batches through io_uring";
+}
 
 }  // namespace
 
@@ -226,8 +316,13 @@ int RunScan(const ScanOptions& options, FILE* out, FILE* err) {
     reporter.Summary(refusedTotals, summary);
     return summary.exitStatus;
   }
+  // One ring made and let go at once, before any thread: whether this kernel takes them.
+  std::string why;
+  const bool batched = CReadRing::Make(&why) != nullptr;
+  if (batched) RaiseOpenFileLimit();
   CScanner scanner(options, options.backupDir.empty() ? nullptr : &backup, OwnOutputsOf({out, err}),
-                   &reporter);
+                   batched, &reporter);
+  if (options.verbose) reporter.Note(HowFilesAreRead(batched, why, scanner));
   uint64_t readBefore = 0;
   const bool readKnown = ProcessBytesRead(&readBefore);
   const auto start = std::chrono::steady_clock::now();
@@ -239,7 +334,11 @@ int RunScan(const ScanOptions& options, FILE* out, FILE* err) {
   summary.exitStatus = ExitStatusOf(scanner.totals(), StopSignal());
   uint64_t readAfter = 0;
   summary.bytesReadKnown = readKnown && ProcessBytesRead(&readAfter) && readAfter >= readBefore;
-  if (summary.bytesReadKnown) summary.bytesRead = readAfter - readBefore;
+  if (summary.bytesReadKnown) {
+    summary.bytesRead = readAfter - readBefore + scanner.totals().bytesReadBatched.load();
+  }
+  summary.batchedReadsTold = true;
+  summary.batchedReads = batched && scanner.RingsRefused() == 0 && scanner.RingsFailed() == 0;
   reporter.Summary(scanner.totals(), summary);
   return summary.exitStatus;
 }

@@ -42,9 +42,9 @@ ScanVerdict DetectFileB(CEngineFile& file) {
   return DetectionVerdictB(engine->Detect());
 }
 
-ScanVerdict DetectOpenFileA(int fd) {
+ScanVerdict DetectOpenFileA(int fd, const KnownExtent* known, size_t knownCount) {
   CVariantAEngine* engine = ThisThreadsVariantA();
-  FILE* stream = OpenPositionedStream(fd);
+  FILE* stream = OpenPositionedStream(fd, known, knownCount);
   if (engine == nullptr || stream == nullptr) {
     if (stream != nullptr) std::fclose(stream);
     return VERDICT_UNREADABLE;
@@ -66,14 +66,14 @@ ScanEngines RepairingEngines() { return {CleanFileAOnThisThread, CleanFileBOnThi
 
 ScanEngines DetectingEngines() { return {DetectFileA, DetectFileB}; }
 
-FileCheck DetectInOpenFile(int fd) {
-  return CheckInOrder([fd](VirusVariant variant) {
-    return variant == VARIANT_B ? DetectOpenFileB(fd) : DetectOpenFileA(fd);
+FileCheck DetectInOpenFile(int fd, const KnownExtent* known, size_t knownCount) {
+  return CheckInOrder([&](VirusVariant variant) {
+    return variant == VARIANT_B ? DetectOpenFileB(fd) : DetectOpenFileA(fd, known, knownCount);
   });
 }
 
-FileCheck DetectEveryVariantInOpenFile(int fd) {
-  return {DetectOpenFileA(fd), true, DetectOpenFileB(fd)};
+FileCheck DetectEveryVariantInOpenFile(int fd, const KnownExtent* known, size_t knownCount) {
+  return {DetectOpenFileA(fd, known, knownCount), true, DetectOpenFileB(fd)};
 }
 
 FileCheck DetectEveryVariant(const char* path) {

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake make g++ clang libclang-rt-14-dev clang-format
   googletest libbenchmark-dev
-  libcli11-dev nlohmann-json3-dev
+  libcli11-dev nlohmann-json3-dev liburing-dev
   dpkg-dev file lintian
   g++-mingw-w64-i686 mingw-w64-i686-dev
   g++-mingw-w64-x86-64-win32 mingw-w64-x86-64-dev

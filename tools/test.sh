@@ -21,12 +21,14 @@ cmake --build build/native -j "$jobs" >build/native-build.log 2>&1 || { tail -n 
 
 # Every test of tests/cli, with the scanner and the tests built with ThreadSanitizer; the
 # scanner's threads stay in one descriptor table (the sanitizer models descriptors per
-# process). A race reported goes to a file of its own and ends its process with status 66,
-# which the tests check against the status they expect; any report fails the run.
+# process), and their rings read in batches but open and close nothing (the sanitizer sees
+# no descriptor the kernel makes or ends for a ring). A race reported goes to a file of its
+# own and ends its process with status 66, which the tests check against the status they
+# expect; any report fails the run.
 echo "== quelder-scan under ThreadSanitizer (its threads in one descriptor table)"
 tsan=-fsanitize=thread
 cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQC_SANITIZE=OFF -DQC_FUZZ=OFF \
-  -DQC_SHARED_DESCRIPTOR_TABLE=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DQC_SHARED_DESCRIPTOR_TABLE=ON -DQC_RING_READS_ONLY=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   "-DCMAKE_C_FLAGS=$tsan" "-DCMAKE_CXX_FLAGS=$tsan" "-DCMAKE_EXE_LINKER_FLAGS=$tsan" >/dev/null || exit 1
 cmake --build build/tsan -j "$jobs" --target quelder-scan cli_tests >build/tsan-build.log 2>&1 || { tail -n 60 build/tsan-build.log; exit 1; }
 rm -rf build/tsan/races && mkdir -p build/tsan/races

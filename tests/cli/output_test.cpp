@@ -52,7 +52,7 @@ TEST(ScannerOutputTest, JsonLinesParseAndAgreeWithTheSummary) {
   EXPECT_TRUE(summary["elapsed_seconds"].is_number());
 }
 
-// The scan reads a few kilobytes of a program and two bytes of any other file, whatever
+// The scan reads a few kilobytes of a program and the first block of any other file, whatever
 // their sizes: the summary tells both figures apart.
 TEST(ScannerOutputTest, SummaryTellsTheSizeOfTheFilesAndWhatWasReadOfThem) {
   testfs::TempDir dir;

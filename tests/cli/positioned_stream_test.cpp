@@ -36,14 +36,19 @@ std::vector<uint8_t> ReadAt(FILE* stream, long at, int whence, size_t length) {
   return got;
 }
 
-TEST(PositionedStreamTest, GivesTheFilesBytesForAnySeeksAndReads) {
+// Without bytes known beforehand, and with two stretches known (as a program's first block
+// and header block are): reads inside, across and beyond them give the file's bytes.
+class PositionedStreamTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(PositionedStreamTest, GivesTheFilesBytesForAnySeeksAndReads) {
   testfs::TempDir dir;
   const std::string path = dir.path() + "/file";
   const std::vector<uint8_t> file = Bytes(45000, 1);
   ASSERT_TRUE(testfs::WriteAll(path, file));
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(fd, 0);
-  FILE* stream = OpenPositionedStream(fd);
+  const KnownExtent known[] = {{0, file.data(), 456}, {8100, file.data() + 8100, 300}};
+  FILE* stream = GetParam() ? OpenPositionedStream(fd, known, 2) : OpenPositionedStream(fd);
   ASSERT_NE(stream, nullptr);
 
   // Back into the block just read, across blocks, past the end, from the end.
@@ -72,7 +77,9 @@ TEST(PositionedStreamTest, GivesTheFilesBytesForAnySeeksAndReads) {
   close(fd);
 }
 
-TEST(PositionedStreamTest, AFileThatGrewIsReadAsItIsNow) {
+INSTANTIATE_TEST_SUITE_P(KnownBytes, PositionedStreamTest, ::testing::Bool());
+
+TEST(PositionedStreamGrowthTest, AFileThatGrewIsReadAsItIsNow) {
   testfs::TempDir dir;
   const std::string path = dir.path() + "/file";
   std::vector<uint8_t> file = Bytes(9000, 2);

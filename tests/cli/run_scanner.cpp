@@ -50,7 +50,7 @@ std::vector<std::string> ScanResult::EventLines() const {
 }
 
 CRunningScanner::CRunningScanner(const std::vector<std::string>& args, const std::string& outPath,
-                                 const std::string& errPath)
+                                 const std::string& errPath, ChildSetup setup)
     : m_outPath(outPath.empty() ? TempOutputPath("out") : outPath),
       m_errPath(errPath.empty() ? TempOutputPath("err") : errPath),
       m_ownFiles(outPath.empty() && errPath.empty()) {
@@ -67,6 +67,7 @@ CRunningScanner::CRunningScanner(const std::vector<std::string>& args, const std
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
+    if (setup != nullptr) setup();
     execv(QC_SCANNER_PATH, argv.data());
     _exit(127);
   }
@@ -108,8 +109,8 @@ ScanResult CRunningScanner::Wait(int timeoutSeconds) {
   return result;
 }
 
-ScanResult RunScanner(const std::vector<std::string>& args, int timeoutSeconds) {
-  CRunningScanner scanner(args);
+ScanResult RunScanner(const std::vector<std::string>& args, int timeoutSeconds, ChildSetup setup) {
+  CRunningScanner scanner(args, "", "", setup);
   return scanner.Wait(timeoutSeconds);
 }
 

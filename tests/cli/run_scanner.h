@@ -17,8 +17,13 @@ struct ScanResult {
   std::vector<std::string> EventLines() const;  // the lines before the summary
 };
 
+// What the child does before it becomes the scanner (a sandbox of the test's, say); it may
+// only make system calls.
+using ChildSetup = void (*)();
+
 // Waits at most `timeoutSeconds`, then kills the child.
-ScanResult RunScanner(const std::vector<std::string>& args, int timeoutSeconds = 60);
+ScanResult RunScanner(const std::vector<std::string>& args, int timeoutSeconds = 60,
+                      ChildSetup setup = nullptr);
 
 // The same with standard output and error written to the files given (kept afterwards).
 ScanResult RunScannerInto(const std::vector<std::string>& args, const std::string& outPath,
@@ -29,7 +34,7 @@ class CRunningScanner {
  public:
   // Without paths, standard output and error go to files of its own, removed at its end.
   explicit CRunningScanner(const std::vector<std::string>& args, const std::string& outPath = "",
-                           const std::string& errPath = "");
+                           const std::string& errPath = "", ChildSetup setup = nullptr);
   ~CRunningScanner();  // kills a child still running
   CRunningScanner(const CRunningScanner&) = delete;
   CRunningScanner& operator=(const CRunningScanner&) = delete;

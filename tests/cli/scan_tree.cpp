@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <map>
 
+#include "tests/support/pe_image.h"
 #include "tests/support/test_files.h"
+#include "tests/support/variant_a_sample.h"
 
 namespace clitest {
 
@@ -15,6 +17,25 @@ const testpe::SampleFile& Sample(testpe::SampleKind kind) {
   auto found = made.find(kind);
   if (found == made.end()) found = made.emplace(kind, testpe::MakeSampleFile(kind)).first;
   return found->second;
+}
+
+const std::vector<uint8_t>& FarHeadersSample() {
+  static const std::vector<uint8_t> bytes = [] {
+    testpe::ImageLayout layout;
+    layout.lfanew = 0x1100;
+    layout.sections = {{".text", 0x1000, 0x1000, 0x1400, 0x1000, testpe::kScnCode},
+                       {".data", 0x2000, 0x9000, 0x2400, 0x9000, testpe::kScnData}};
+    testpe::PeImage image = testpe::PeImage::Build(layout);
+    testpe::VariantAInfection infection;
+    infection.callPosition = 0x40;
+    infection.cellRva = 0x2000;
+    infection.bodyAreaRva = 0x2100;
+    infection.bodyOffsetInArea = 0x11;
+    testpe::PlantedA planted;
+    if (!testpe::PlantVariantA(image, infection, &planted)) return std::vector<uint8_t>();
+    return image.bytes();
+  }();
+  return bytes;
 }
 
 bool MakeFolders(const std::string& path) {

@@ -18,6 +18,10 @@ struct Planted {
 // The sample of a kind, made once per test program.
 const testpe::SampleFile& Sample(testpe::SampleKind kind);
 
+// A variant A sample whose PE headers begin beyond the first 4 KB, where the scanner reads a
+// block of headers of their own before the engines.
+const std::vector<uint8_t>& FarHeadersSample();
+
 // Writes every sample below root; false when one could not be written.
 bool PlantTree(const std::string& root, const std::vector<Planted>& files);
 

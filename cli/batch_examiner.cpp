@@ -1,0 +1,171 @@
+#include "cli/batch_examiner.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <new>
+
+CBatchExaminer::CBatchExaminer(uint8_t* firstBlocks) : m_firstBlocks(firstBlocks) {
+  m_entries.reserve(kWalkBatchSize);
+  m_results.reserve(2 * kWalkBatchSize);
+}
+
+uint64_t CBatchExaminer::TakeBytesRead() {
+  const uint64_t bytes = m_bytesRead;
+  m_bytesRead = 0;
+  return bytes;
+}
+
+void CBatchExaminer::Settle(Entry* entry, FileOutcome::Kind kind) {
+  entry->settled = true;
+  entry->outcome.kind = kind;
+  if (entry->fd >= 0) m_ring->Close(entry->fd);
+  entry->fd = -1;
+}
+
+void CBatchExaminer::Wait(const ExamineSettings& settings) {
+  m_results.clear();
+  m_ring->Wait(&m_results);
+  for (const RingResult& done : m_results) {
+    Entry& entry = m_entries[done.tag / 4];
+    switch (static_cast<Step>(done.tag % 4)) {
+      case kOpen:
+        entry.fd = done.result >= 0 ? done.result : -1;
+        break;
+      case kFirstBlock:
+      case kHeaderBlock: {
+        const uint64_t offset = done.tag % 4 == kFirstBlock ? 0 : entry.headerOffset;
+        const int result = settings.ringReadFault != nullptr
+                               ? settings.ringReadFault(done.result, offset, entry.wanted)
+                               : done.result;
+        if (result > 0) m_bytesRead += static_cast<uint64_t>(result);
+        if (!ReadWhole(result, entry.wanted)) {
+          Settle(&entry, FileOutcome::kUnreadable);
+        } else if (done.tag % 4 == kFirstBlock) {
+          entry.start.firstLength = entry.wanted;
+        } else {
+          entry.start.headerOffset = entry.headerOffset;
+          entry.start.headerLength = entry.wanted;
+        }
+        break;
+      }
+    }
+  }
+}
+
+void CBatchExaminer::Open(CFileOpener* opener) {
+  for (size_t i = 0; i < m_entries.size(); ++i) {
+    Entry& entry = m_entries[i];
+    const WalkFile& file = *entry.file;
+    // As ExamineFile opens them: an operand by its path, a file of a listing by its name
+    // below the folder it was listed in, with the same flags.
+    if (!kRingOpensAndCloses) {
+      entry.fd = file.folder ? opener->OpenBelow(*file.folder, file.Name(), kFileOpenFlags)
+                             : open(file.path.c_str(), kFileOpenFlags);
+    } else if (!file.folder) {
+      m_ring->OpenAt(AT_FDCWD, file.path.c_str(), kFileOpenFlags, Tag(i, kOpen));
+    } else if (file.folder->ReachedFromHere()) {
+      m_ring->OpenAt(file.folder->fd(), file.Name(), kFileOpenFlags, Tag(i, kOpen));
+    } else {
+      // Through the owner's /proc/self/task/TID/fd: a ring would hand such an open to a
+      // kernel thread of its own (a link in /proc is no cached lookup), which costs more
+      // than the call.
+      entry.fd = opener->OpenBelow(*file.folder, file.Name(), kFileOpenFlags);
+    }
+  }
+}
+
+void CBatchExaminer::ReadFirstBlocks(const ExamineSettings& settings) {
+  for (size_t i = 0; i < m_entries.size(); ++i) {
+    Entry& entry = m_entries[i];
+    struct stat st;
+    const bool statOk = entry.fd >= 0 && fstat(entry.fd, &st) == 0;
+    if (SettledByStat(*entry.file, statOk, st, settings, &entry.outcome)) {
+      Settle(&entry, entry.outcome.kind);
+      continue;
+    }
+    entry.wanted = FirstBlockLength(st.st_size);
+    if (entry.wanted == 0) continue;  // an empty file: nothing to read
+    m_ring->Read(entry.fd, entry.start.first, entry.wanted, 0, Tag(i, kFirstBlock));
+  }
+}
+
+void CBatchExaminer::ExamineOneByOne(const ExamineSettings& settings, CFileOpener* opener,
+                                     const std::function<bool()>& stop, const Take& take) {
+  // What the ring answered after it failed says nothing about the files: each is examined
+  // again, as the thread goes on without its ring.
+  for (Entry& entry : m_entries) {
+    if (entry.fd >= 0) close(entry.fd);
+    entry.fd = -1;
+  }
+  for (const Entry& entry : m_entries) {
+    if (stop()) return;
+    take(*entry.file, ExamineFile(*entry.file, settings, opener));
+  }
+}
+
+uint8_t* CBatchExaminer::HeaderBlock(size_t index) {
+  if (!m_headerBlocks[index])
+    m_headerBlocks[index].reset(new (std::nothrow) uint8_t[kHeaderBlockSize]);
+  return m_headerBlocks[index].get();
+}
+
+bool CBatchExaminer::ReadHeaderBlocks() {
+  bool any = false;
+  for (size_t i = 0; i < m_entries.size(); ++i) {
+    Entry& entry = m_entries[i];
+    uint32_t length = 0;
+    if (entry.settled || !HeaderBlockWanted(entry.start, static_cast<off_t>(entry.outcome.bytes),
+                                            &entry.headerOffset, &length))
+      continue;
+    // Without room for it, the engines read the headers from the file.
+    entry.start.header = HeaderBlock(i);
+    if (entry.start.header == nullptr) continue;
+    entry.wanted = length;
+    m_ring->Read(entry.fd, entry.start.header, length, entry.headerOffset, Tag(i, kHeaderBlock));
+    any = true;
+  }
+  return any;
+}
+
+void CBatchExaminer::Examine(CReadRing* ring, const ExamineSettings& settings,
+                             const FileBatch& files, CFileOpener* opener,
+                             const std::function<bool()>& stop, const Take& take) {
+  m_ring = ring;
+  for (size_t first = 0; first < files.size() && !stop(); first += kWalkBatchSize) {
+    const size_t left = files.size() - first;
+    ExamineSome(files.data() + first, left < kWalkBatchSize ? left : kWalkBatchSize, settings,
+                opener, stop, take);
+  }
+}
+
+void CBatchExaminer::ExamineSome(const WalkFile* files, size_t count,
+                                 const ExamineSettings& settings, CFileOpener* opener,
+                                 const std::function<bool()>& stop, const Take& take) {
+  m_entries.clear();
+  for (size_t i = 0; i < count; ++i) {
+    m_entries.emplace_back(&files[i], m_firstBlocks + i * kFirstBlockSize, nullptr);
+  }
+  Open(opener);
+  Wait(settings);
+  if (m_ring->Usable()) ReadFirstBlocks(settings);
+  if (m_ring->Usable()) Wait(settings);
+  if (m_ring->Usable() && ReadHeaderBlocks()) Wait(settings);
+  if (!m_ring->Usable()) return ExamineOneByOne(settings, opener, stop, take);
+  size_t next = 0;
+  for (; next < m_entries.size() && !stop(); ++next) {
+    Entry& entry = m_entries[next];
+    if (!entry.settled) {
+      entry.outcome =
+          ExamineStartedFile(*entry.file, entry.fd, entry.start, settings, entry.outcome);
+    }
+    take(*entry.file, entry.outcome);
+    if (entry.fd >= 0) m_ring->Close(entry.fd);
+    entry.fd = -1;
+  }
+  // Left at a stop: closed unexamined.
+  for (; next < m_entries.size(); ++next) {
+    if (m_entries[next].fd >= 0) m_ring->Close(m_entries[next].fd);
+    m_entries[next].fd = -1;
+  }
+}
