@@ -47,6 +47,11 @@ unsigned DefaultJobs() {
 }
 #endif
 
+// An empty DIR or PATH (an unset variable in a script) would mean no backup at all, or the
+// whole working folder left out: refused instead.
+const CLI::Validator kNotEmpty(
+    [](std::string& value) { return value.empty() ? std::string("may not be empty") : ""; }, "");
+
 const char kDescription[] =
     "Finds Win32.Quelder.A@mm and Win32.Quelder.B@mm in files and folders and repairs the "
     "infected files in place.\n"
@@ -92,12 +97,14 @@ ParseOutcome ParseScanOptions(int argc, const char* const* argv, ScanOptions* op
                    "Copy each infected file into DIR (keeping its path below the scanned "
                    "folder; made when missing; a name taken gets .1, .2, ...) before "
                    "repairing it. DIR is never scanned")
-        ->type_name("DIR");
+        ->type_name("DIR")
+        ->check(kNotEmpty);
     app.add_option("--exclude", options->excludes,
                    std::string("Leave out this file or folder and everything below it "
                                "(repeatable; ") +
                        kExcludeMatch + ")")
         ->type_name("PATH")
+        ->check(kNotEmpty)
         ->allow_extra_args(false);
     app.add_flag("--json", options->json, "One JSON object per line instead of text");
     app.add_flag("-q,--quiet", options->quiet, "No progress line on standard error");

@@ -107,6 +107,10 @@ TEST(ScannerOutputTest, BadArgumentsExitWithTwoAndTouchNothing) {
       {"--jobs", "many", file},
       {"--backup", dir.path(), "--no-repair", file},
       {"--exclude"},
+      // An empty value (an unset variable in a script) would mean no backup at all, or the
+      // whole working folder left out.
+      {"--backup", "", file},
+      {"--exclude", "", file},
   };
   for (const std::vector<std::string>& args : commandLines) {
     std::string shown;
