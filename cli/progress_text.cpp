@@ -23,6 +23,9 @@ std::string ProgressText(const ScanTotals& totals, double seconds, const char* r
   const size_t room = width > 1 ? width - 1 : 0;
   if (text.size() >= room) return text.substr(0, room);
   const size_t left = room - text.size();
+  // Room for no more than "..." leaves the folder out (cutting it there would reach before
+  // its start).
+  if (left <= 3) return text;
   if (folder.size() > left) folder = "..." + folder.substr(folder.size() - left + 3);
-  return left > 3 ? text + folder : text;
+  return text + folder;
 }

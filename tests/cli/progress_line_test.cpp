@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "cli/progress_text.h"
 #include "tests/cli/run_scanner.h"
 #include "tests/cli/scan_tree.h"
 #include "tests/cli/terminal_run.h"
@@ -130,6 +131,19 @@ TEST_F(ProgressLineTest, AbsentWhenStandardErrorIsNoTerminalAndWithQuiet) {
     const TerminalStream stream = Parse(run.terminal);
     EXPECT_TRUE(stream.progress.empty()) << shown;
     EXPECT_GT(stream.lines.size(), expected_.size()) << shown;
+  }
+}
+
+// Every width of terminal, also those that leave the folder a column or two beside the
+// counts: one line narrower than the terminal, the folder cut at its start or left out.
+TEST(ProgressText, FitsEveryWidthOfTerminal) {
+  ScanTotals totals;
+  const std::string folder = "/some/folder/being/walked";
+  const size_t counts = ProgressText(totals, 1.0, "98 bytes", "", 1000).size();
+  for (size_t width = 0; width < counts + folder.size() + 8; ++width) {
+    std::string text;
+    ASSERT_NO_THROW(text = ProgressText(totals, 1.0, "98 bytes", folder, width)) << width;
+    EXPECT_LT(text.size(), std::max<size_t>(width, 1)) << width << ": " << text;
   }
 }
 
