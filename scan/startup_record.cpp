@@ -2,7 +2,10 @@
 
 #include <windows.h>
 
+#include <memory>
+
 #include "platform/nt/nt_engine_file.h"
+#include "platform/nt/nt_folder.h"
 #include "platform/nt/nt_open.h"
 #include "scan/startup_records.h"
 #include "scan/startup_service.h"
@@ -38,6 +41,14 @@ bool CStartupRecord::Record(CEngineFile& file, CRepairCopy&) {
   if (slash == std::string::npos) return false;
   const std::string folder = path.substr(0, slash == 2 ? 3 : slash);
   if (!WideOfAnsi(folder.c_str(), &record.folder)) return false;
+  // The next start opens the folder by that path, which must lead to the folder the walk held:
+  // a name the code page cannot spell shows "?" there, and a folder renamed since leads to
+  // another or none. The step would then leave the file as it is.
+  std::unique_ptr<CNtFolder> named;
+  if (CNtFolder::OpenPath(record.folder, &named) != CNtFolder::kOpened ||
+      named->identity() != examined->Folder().identity()) {
+    return false;
+  }
   record.name = examined->Name();
   record.path = path;
   // The step first, so that a record on the disk always has a step to carry it out.

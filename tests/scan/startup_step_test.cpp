@@ -167,6 +167,58 @@ TEST_F(StartupStep, NothingIsRecordedOfAFileThatIsNotTheOneExamined) {
   }
 }
 
+// The next start opens the file's folder by the path the record holds. A path that leads to
+// no folder, or to another one, would leave the file as it is after rows that promised its
+// cleaning: nothing is recorded then.
+TEST_F(StartupStep, NothingIsRecordedWhereTheFoldersPathLeadsElsewhere) {
+  // A name that a Western code page cannot spell: where the volume gives no short name, the
+  // walk shows it with "?" for what the code page lacks.
+  const std::wstring unspelled = L"\x0416\x0443\x043a";
+  char shownName[16] = "";
+  WideCharToMultiByte(CP_ACP, 0, unspelled.c_str(), -1, shownName, sizeof shownName, nullptr,
+                      nullptr);
+  // Columns: what happened, the folder's name on the disk, the name its path shows, whether
+  // another folder stands under the shown name.
+  const struct {
+    const char* what;
+    std::wstring name;
+    std::string shown;
+    bool other;
+  } cases[] = {
+      {"a name the code page cannot spell", unspelled, shownName, false},
+      {"renamed after it was opened, another in its place", L"renamed", "folder", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (Wide(c.shown) == c.name) continue;  // the code page spells it: nothing to show
+    const std::string made = dir_.File("made");
+    ASSERT_TRUE(testfs::MakeDirectory(made));
+    ASSERT_TRUE(testpe::WriteSampleFile(made + "\\locked.exe", SampleKind::kVariantA));
+    const std::wstring folder = Wide(dir_.path()) + L"\\" + c.name;
+    ASSERT_TRUE(MoveFileW(Wide(made).c_str(), folder.c_str()));
+    if (c.other) {
+      ASSERT_TRUE(testfs::MakeDirectory(dir_.File(c.shown)));
+      ASSERT_TRUE(
+          testpe::WriteSampleFile(dir_.File(c.shown) + "\\locked.exe", SampleKind::kVariantA));
+    }
+    {
+      std::unique_ptr<CNtFolder> held;
+      ASSERT_EQ(CNtFolder::kOpened, CNtFolder::OpenPath(folder, &held));
+      CNtEngineFile file(*held, L"locked.exe", nullptr, dir_.File(c.shown) + "\\locked.exe");
+      HANDLE first = file.Open(GENERIC_READ, FILE_SHARE_READ);
+      ASSERT_NE(INVALID_HANDLE_VALUE, first);
+      CloseHandle(first);
+      EXPECT_FALSE(Record(file));
+      EXPECT_TRUE(ReadStartupRecords().empty());
+    }
+    Clear();
+    DeleteFileW((folder + L"\\locked.exe").c_str());
+    RemoveDirectoryW(folder.c_str());
+    DeleteFileA((dir_.File(c.shown) + "\\locked.exe").c_str());
+    RemoveDirectoryA(dir_.File(c.shown).c_str());
+  }
+}
+
 TEST_F(StartupStep, TheTrialCopyIsTheToolsOwnAndGoesWithIt) {
   const std::string path = dir_.File("locked.exe");
   testpe::SampleFile sample;
