@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <system_error>
 
 #include "cli/bytes_read.h"
 #include "cli/human_size.h"
@@ -24,7 +25,11 @@ size_t TerminalWidth() {
 CProgressLine::CProgressLine(CReporter* reporter, const ScanTotals* totals)
     : m_reporter(reporter), m_totals(totals), m_start(std::chrono::steady_clock::now()) {
   m_readKnown = ProcessBytesRead(&m_readBefore);
-  m_thread = std::thread([this] { Run(); });
+  // A line that cannot have its thread (a limit on processes) is left out; the scan goes on.
+  try {
+    m_thread = std::thread([this] { Run(); });
+  } catch (const std::system_error&) {
+  }
 }
 
 CProgressLine::~CProgressLine() {
@@ -33,6 +38,7 @@ CProgressLine::~CProgressLine() {
     m_done = true;
   }
   m_wake.notify_all();
+  if (!m_thread.joinable()) return;
   m_thread.join();
   m_reporter->ShowProgress("");
 }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -58,6 +59,29 @@ class CCountDown {
   size_t m_left;
 };
 
+// Holds the workers back until the scan may begin, or sends them away when it may not.
+class CStartGate {
+ public:
+  // The first call decides.
+  void Open(bool go) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    if (m_state == kWaiting) m_state = go ? kGo : kAway;
+    m_decided.notify_all();
+  }
+  // True when the thread may work.
+  bool Pass() {
+    std::unique_lock<std::mutex> hold(m_lock);
+    m_decided.wait(hold, [&] { return m_state != kWaiting; });
+    return m_state == kGo;
+  }
+
+ private:
+  enum State { kWaiting, kGo, kAway };
+  std::mutex m_lock;
+  std::condition_variable m_decided;
+  State m_state = kWaiting;
+};
+
 class CScanner : public CWalkSink {
  public:
   // `backup`: the open --backup folder, or null. `outputs`: the scanner's own output files.
@@ -70,6 +94,8 @@ class CScanner : public CWalkSink {
         m_excluded(ExcludedPathsOf(options)),
         m_tables(ThreadsOf(options)),
         m_separateTables(CDescriptorTable::SeparateTablesPossible()),
+        m_entering(m_tables.size() - 1),
+        m_working(m_tables.size()),
         // With one worker the walk's thread alone lists folders, so the files come in one
         // fixed order.
         m_pool(kQueuedPerJob * options.jobs, options.jobs > 1, ThreadsOf(options)),
@@ -92,6 +118,33 @@ class CScanner : public CWalkSink {
 
   const ScanTotals& totals() const { return m_totals; }
 
+  ~CScanner() {
+    m_gate.Open(false);
+    for (std::thread& worker : m_workers) worker.join();
+  }
+
+  // Starts the threads besides this one, each held back until Run. False when the system
+  // refused one (a limit on processes, say): those started go away without doing anything,
+  // and ThreadsStarted() says how many this scan could have had, this one included.
+  bool StartWorkers() {
+    for (size_t slot = 1; slot < m_tables.size(); ++slot) {
+      try {
+        m_workers.emplace_back([this, slot] { Worker(slot); });
+      } catch (const std::system_error& refused) {
+        m_threadRefusal = refused.code().message();
+        m_gate.Open(false);
+        for (std::thread& worker : m_workers) worker.join();
+        m_threadsStarted = m_workers.size() + 1;
+        m_workers.clear();
+        return false;
+      }
+    }
+    return true;
+  }
+  size_t ThreadsStarted() const { return m_threadsStarted; }
+  const std::string& ThreadRefusal() const { return m_threadRefusal; }
+
+  // After StartWorkers.
   void Run(bool showProgress) {
     if (showProgress) m_progress.reset(new CProgressLine(m_reporter, &m_totals));
     // With one worker the walk has a thread of its own; with more, every thread both lists
@@ -100,29 +153,8 @@ class CScanner : public CWalkSink {
     // The operands are only looked at (lstat), not opened: the pool has work before any
     // thread asks for it (an empty pool is a scan that is over).
     m_walk.AddOperands(m_options.paths);
-    // A thread's table is a copy of the shared one: this thread opens nothing before every
-    // other thread has its own, else a copy would hold that file open (and its lock) until
-    // its thread ends. Each of them opens files only in its own.
-    CCountDown entering(m_tables.size() - 1);
-    // A thread that ends takes its table with it, and another thread may still be examining
-    // files of folders it holds: every thread keeps its table until every one is done.
-    CCountDown working(m_tables.size());
-    std::vector<std::thread> workers;
-    for (size_t slot = 1; slot < m_tables.size(); ++slot) {
-      workers.emplace_back([this, slot, &entering, &working] {
-        m_tables[slot].Enter(m_separateTables);
-        TakeOwnCredentials();
-        entering.One();
-        // A thread left in the shared table waits as the first thread does.
-        if (!m_tables[slot].Separate()) entering.Wait();
-        Work(slot, EnabledRing(slot));
-        FinishRing(slot);
-        working.One();
-        working.Wait();
-        m_tables[slot].Leave();
-      });
-    }
-    entering.Wait();
+    m_gate.Open(true);
+    m_entering.Wait();
     m_tables[0].Enter(m_separateTables);
     TakeOwnCredentials();
     if (walkOfItsOwn) {
@@ -131,8 +163,9 @@ class CScanner : public CWalkSink {
       Work(0, EnabledRing(0));
       FinishRing(0);
     }
-    working.One();
-    for (std::thread& worker : workers) worker.join();
+    m_working.One();
+    for (std::thread& worker : m_workers) worker.join();
+    m_workers.clear();
     // Now that no other thread holds a folder of this one, every one is closed.
     m_tables[0].Leave();
     m_progress.reset();
@@ -161,6 +194,26 @@ class CScanner : public CWalkSink {
     for (const std::string& path : options.excludes) excluded.Add(path, kSkippedExcluded);
     if (!options.backupDir.empty()) excluded.Add(options.backupDir, kSkippedBackupFolder);
     return excluded;
+  }
+
+  // A thread besides this one, in `slot`.
+  void Worker(size_t slot) {
+    if (!m_gate.Pass()) return;
+    // A thread's table is a copy of the shared one: the first thread opens nothing before
+    // every other thread has its own, else a copy would hold that file open (and its lock)
+    // until its thread ends. Each of them opens files only in its own.
+    m_tables[slot].Enter(m_separateTables);
+    TakeOwnCredentials();
+    m_entering.One();
+    // A thread left in the shared table waits as the first thread does.
+    if (!m_tables[slot].Separate()) m_entering.Wait();
+    Work(slot, EnabledRing(slot));
+    FinishRing(slot);
+    // A thread that ends takes its table with it, and another thread may still be examining
+    // files of folders it holds: every thread keeps its table until every one is done.
+    m_working.One();
+    m_working.Wait();
+    m_tables[slot].Leave();
   }
 
   // The walk's own thread: lists folders, the workers examine the files.
@@ -268,6 +321,8 @@ class CScanner : public CWalkSink {
   // Before the pool and the walk, which hold folders of these tables.
   std::vector<CDescriptorTable> m_tables;  // one per thread, by slot
   const bool m_separateTables;
+  CCountDown m_entering;  // the threads yet to enter their tables, this one aside
+  CCountDown m_working;   // the threads yet to finish their work
   CWalkPool m_pool;
   CTreeWalk m_walk;
   // By slot, when batched; the rings go before the blocks they read into.
@@ -278,6 +333,10 @@ class CScanner : public CWalkSink {
   std::string m_ringRefusal;
   std::atomic<size_t> m_ringsFailed{0};
   std::unique_ptr<CProgressLine> m_progress;
+  CStartGate m_gate;
+  std::vector<std::thread> m_workers;
+  size_t m_threadsStarted = 0;
+  std::string m_threadRefusal;
 };
 
 // A batch holds up to 32 files open in every worker, beside the folders the walk holds open
@@ -320,25 +379,48 @@ int RunScan(const ScanOptions& options, FILE* out, FILE* err) {
   std::string why;
   const bool batched = CReadRing::Make(&why) != nullptr;
   if (batched) RaiseOpenFileLimit();
-  CScanner scanner(options, options.backupDir.empty() ? nullptr : &backup, OwnOutputsOf({out, err}),
-                   batched, &reporter);
-  if (options.verbose) reporter.Note(HowFilesAreRead(batched, why, scanner));
+  // A limit on processes may refuse threads: the scan then runs with as many as were started,
+  // and with none besides this one it ends before any file is touched.
+  ScanOptions tried = options;
+  std::unique_ptr<CScanner> scanner;
+  for (;;) {
+    scanner.reset(new CScanner(tried, options.backupDir.empty() ? nullptr : &backup,
+                               OwnOutputsOf({out, err}), batched, &reporter));
+    if (scanner->StartWorkers()) break;
+    const size_t threads = scanner->ThreadsStarted();
+    const std::string refusal = scanner->ThreadRefusal();
+    scanner.reset();
+    if (threads < 2) {
+      for (const std::string& path : options.paths) {
+        ++refusedTotals.errors;
+        reporter.Error(path,
+                       "not scanned: no thread could be started for the scan (" + refusal + ")");
+      }
+      summary.exitStatus = ExitStatusOf(refusedTotals, 0);
+      reporter.Summary(refusedTotals, summary);
+      return summary.exitStatus;
+    }
+    reporter.Note("only " + std::to_string(threads) + " threads could be started (" + refusal +
+                  "); the scan runs with --jobs " + std::to_string(threads));
+    tried.jobs = static_cast<unsigned>(threads);
+  }
+  if (options.verbose) reporter.Note(HowFilesAreRead(batched, why, *scanner));
   uint64_t readBefore = 0;
   const bool readKnown = ProcessBytesRead(&readBefore);
   const auto start = std::chrono::steady_clock::now();
-  scanner.Run(!options.quiet && isatty(fileno(err)));
+  scanner->Run(!options.quiet && isatty(fileno(err)));
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   summary.elapsedSeconds = seconds;
   summary.interrupted = StopSignal() != 0;
-  summary.exitStatus = ExitStatusOf(scanner.totals(), StopSignal());
+  summary.exitStatus = ExitStatusOf(scanner->totals(), StopSignal());
   uint64_t readAfter = 0;
   summary.bytesReadKnown = readKnown && ProcessBytesRead(&readAfter) && readAfter >= readBefore;
   if (summary.bytesReadKnown) {
-    summary.bytesRead = readAfter - readBefore + scanner.totals().bytesReadBatched.load();
+    summary.bytesRead = readAfter - readBefore + scanner->totals().bytesReadBatched.load();
   }
   summary.batchedReadsTold = true;
-  summary.batchedReads = batched && scanner.RingsRefused() == 0 && scanner.RingsFailed() == 0;
-  reporter.Summary(scanner.totals(), summary);
+  summary.batchedReads = batched && scanner->RingsRefused() == 0 && scanner->RingsFailed() == 0;
+  reporter.Summary(scanner->totals(), summary);
   return summary.exitStatus;
 }

@@ -1,13 +1,17 @@
 // Parallel runs and Ctrl-C, on larger trees.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include "tests/cli/run_scanner.h"
 #include "tests/cli/scan_tree.h"
+#include "tests/cli/test_account.h"
 #include "tests/support/test_files.h"
 
 namespace clitest {
@@ -140,6 +144,58 @@ TEST(ScannerParallelTest, CtrlCStopsBetweenFilesWithASummaryAndStatus130) {
     repaired += isRepaired ? 1 : 0;
   }
   EXPECT_EQ(repaired, result.EventLines().size());
+}
+
+// Root has no limit on processes: the limited runs are another account's, on its own tree.
+const CTestAccount* g_limitedAccount = nullptr;
+rlim_t g_threadLimit = 0;
+
+void BecomeLimitedAccount() {
+  const struct rlimit limit = {g_threadLimit, g_threadLimit};
+  if (!g_limitedAccount->Become() || setrlimit(RLIMIT_NPROC, &limit) != 0) _exit(126);
+}
+
+// A limit on processes that refuses some of the threads: the scan runs with those it could
+// start, and says so; one that refuses every thread ends the run before any file is touched.
+TEST(ScannerParallelTest, ALimitOnThreadsShrinksTheScanOrStopsItWithAnError) {
+  CTestAccount account("qcthreads");
+  if (!account.ok()) GTEST_SKIP() << "no account of the test's own can be made here";
+  g_limitedAccount = &account;
+  // A sanitized scanner's leak check at its end needs a thread of its own, which the limit
+  // refuses; the scanner's own threads are what this test is about.
+  setenv("LSAN_OPTIONS", "detect_leaks=0", 1);
+  struct Case {
+    rlim_t threads;  // this process's included
+    const char* jobs;
+    int status;
+    const char* told;
+    bool repaired;
+  };
+  const Case cases[] = {
+      {4, "16", 1, "only 4 threads could be started", true},
+      {1, "16", 2, "not scanned: no thread could be started for the scan", false},
+      {1, "1", 2, "not scanned: no thread could be started for the scan", false},
+  };
+  for (const Case& c : cases) {
+    const std::string name = std::to_string(c.threads) + " threads, --jobs " + c.jobs;
+    testfs::TempDir dir;
+    const std::string root = dir.path() + "/tree";
+    const std::vector<Planted> files = MixedTree(100);
+    ASSERT_TRUE(PlantTree(root, files));
+    ASSERT_EQ(std::system(("chown -R " + account.name() + " " + dir.path()).c_str()), 0);
+    g_threadLimit = c.threads;
+    const ScanResult result = RunScanner({"-q", "--jobs", c.jobs, root}, 120, BecomeLimitedAccount);
+    EXPECT_EQ(result.status, c.status) << name << "\n" << result.err;
+    EXPECT_NE(result.err.find(c.told), std::string::npos) << name << "\n" << result.err;
+    EXPECT_NE(result.out.find("----- quelder-scan summary"), std::string::npos) << name;
+    for (const Planted& file : files) {
+      const testpe::SampleFile& sample = Sample(file.kind);
+      ASSERT_EQ(StateOf(root + "/" + file.relative).bytes,
+                c.repaired ? sample.repaired : sample.bytes)
+          << name << ": " << file.relative;
+    }
+  }
+  unsetenv("LSAN_OPTIONS");
 }
 
 }  // namespace
