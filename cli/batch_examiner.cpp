@@ -84,6 +84,7 @@ void CBatchExaminer::ReadFirstBlocks(const ExamineSettings& settings) {
       Settle(&entry, entry.outcome.kind);
       continue;
     }
+    entry.metFirst = true;
     entry.wanted = FirstBlockLength(st.st_size);
     if (entry.wanted == 0) continue;  // an empty file: nothing to read
     m_ring->Read(entry.fd, entry.start.first, entry.wanted, 0, Tag(i, kFirstBlock));
@@ -100,7 +101,15 @@ void CBatchExaminer::ExamineOneByOne(const ExamineSettings& settings, CFileOpene
   }
   for (const Entry& entry : m_entries) {
     if (stop()) return;
-    take(*entry.file, ExamineFile(*entry.file, settings, opener));
+    // A file already found met for the first time is not asked again: the walk remembers
+    // it now, and would answer "met before".
+    if (!entry.metFirst) {
+      take(*entry.file, ExamineFile(*entry.file, settings, opener));
+      continue;
+    }
+    WalkFile again = *entry.file;
+    again.metOnce = true;
+    take(*entry.file, ExamineFile(again, settings, opener));
   }
 }
 

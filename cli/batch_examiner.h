@@ -47,6 +47,8 @@ class CBatchExaminer {
     const WalkFile* file;
     int fd = -1;
     bool settled = false;
+    // Its fstat found it met for the first time (which the walk then remembers).
+    bool metFirst = false;
     FileOutcome outcome;
     uint32_t wanted = 0;        // of the read in flight
     uint64_t headerOffset = 0;  // of the header block's read in flight

@@ -3,6 +3,7 @@
 // unreadable, never clean, never repaired.
 #include "cli/batch_examiner.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,7 +11,9 @@
 
 #include <cerrno>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/cli/scan_tree.h"
@@ -211,6 +214,57 @@ TEST(BatchExaminerTest, AHeaderBlockThatComesBackShortMakesTheFileUnreadable) {
   EXPECT_EQ(batched.outcomes[0].kind, FileOutcome::kUnreadable);
   EXPECT_TRUE(batched.outcomes[0].findings.empty());
   EXPECT_EQ(StateOf(dir.path() + "/far.exe").bytes, far);
+}
+
+// Makes every ring of this process fail from its next wait on: its descriptor is made to
+// name another file, so entering the ring is refused. Gives how many it broke.
+int BreakTheRings() {
+  int broken = 0;
+  DIR* fds = opendir("/proc/self/fd");
+  if (fds == nullptr) return 0;
+  while (const struct dirent* entry = readdir(fds)) {
+    char target[64] = {};
+    const std::string link = std::string("/proc/self/fd/") + entry->d_name;
+    if (readlink(link.c_str(), target, sizeof target - 1) <= 0) continue;
+    if (std::string(target) != "anon_inode:[io_uring]") continue;
+    const int null = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (null >= 0 && dup2(null, atoi(entry->d_name)) >= 0) ++broken;
+    if (null >= 0) close(null);
+  }
+  closedir(fds);
+  return broken;
+}
+
+int g_ringsBroken = 0;
+int BreakTheRingAtTheFirstBlock(int result, uint64_t offset, uint32_t) {
+  if (offset == 0) g_ringsBroken += BreakTheRings();
+  return result;
+}
+
+// The ring fails at the wait for the header block, after the file was asked whether it was
+// met before: examined again one call at a time, it is still the first meeting of a file with
+// two names, never left unexamined as met before.
+TEST(BatchExaminerTest, AFileWithTwoNamesIsStillExaminedWhenTheRingFailsUnderWay) {
+  if (!RingsWork()) GTEST_SKIP() << "io_uring refused here";
+  testfs::TempDir dir;
+  const std::vector<uint8_t>& far = FarHeadersSample();
+  ASSERT_FALSE(far.empty());
+  ASSERT_TRUE(testfs::WriteAll(dir.path() + "/far.exe", far));
+  ASSERT_EQ(link((dir.path() + "/far.exe").c_str(), (dir.path() + "/second-name").c_str()), 0);
+  ListedBatch listed(dir.path());
+  listed.Add("far.exe");
+  ExamineSettings settings = Settings(false);
+  std::set<std::pair<dev_t, ino_t>> met;
+  settings.firstMeeting = [&met](const struct stat& st) {
+    return met.insert({st.st_dev, st.st_ino}).second;
+  };
+  g_ringsBroken = 0;
+  settings.ringReadFault = BreakTheRingAtTheFirstBlock;
+  const Examined batched = ThroughTheRing(listed.files(), settings);
+  ASSERT_GT(g_ringsBroken, 0) << "the ring did not fail";
+  ASSERT_EQ(batched.outcomes.size(), 1u);
+  EXPECT_EQ(batched.outcomes[0].kind, FileOutcome::kExamined);
+  EXPECT_EQ(batched.outcomes[0].findings, (std::vector<FileFinding>{{VARIANT_A, FINDING_FOUND}}));
 }
 
 }  // namespace
