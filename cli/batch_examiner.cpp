@@ -3,7 +3,25 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <new>
+
+namespace {
+
+// The ring answers -EAGAIN where it will not wait for a file system that cannot read without
+// waiting (some kernels, for files opened O_NONBLOCK), and -ECANCELED where it could not
+// start a thread of its own to wait in (a limit on processes, a cold cache): such an answer
+// says nothing of the file, and the step is done again as a call of its own.
+bool RingCouldNotNow(int result) { return result == -EAGAIN || result == -ECANCELED; }
+
+// As ExamineFile opens them: an operand by its path, a file of a listing by its name below
+// the folder it was listed in, with the same flags.
+int OpenAlone(const WalkFile& file, CFileOpener* opener) {
+  return file.folder ? opener->OpenBelow(*file.folder, file.Name(), kFileOpenFlags)
+                     : open(file.path.c_str(), kFileOpenFlags);
+}
+
+}  // namespace
 
 CBatchExaminer::CBatchExaminer(uint8_t* firstBlocks) : m_firstBlocks(firstBlocks) {
   m_entries.reserve(kWalkBatchSize);
@@ -29,16 +47,29 @@ void CBatchExaminer::Wait(const ExamineSettings& settings) {
   for (const RingResult& done : m_results) {
     Entry& entry = m_entries[done.tag / 4];
     switch (static_cast<Step>(done.tag % 4)) {
-      case kOpen:
-        entry.fd = done.result >= 0 ? done.result : -1;
+      case kOpen: {
+        const int result =
+            settings.ringOpenFault != nullptr ? settings.ringOpenFault(done.result) : done.result;
+        if (result < 0 && done.result >= 0) close(done.result);  // a fault of the tests'
+        entry.fd = result >= 0 ? result : -1;
+        entry.openAgain = RingCouldNotNow(result);
         break;
+      }
       case kFirstBlock:
       case kHeaderBlock: {
         const uint64_t offset = done.tag % 4 == kFirstBlock ? 0 : entry.headerOffset;
-        const int result = settings.ringReadFault != nullptr
-                               ? settings.ringReadFault(done.result, offset, entry.wanted)
-                               : done.result;
-        if (result > 0) m_bytesRead += static_cast<uint64_t>(result);
+        int result = settings.ringReadFault != nullptr
+                         ? settings.ringReadFault(done.result, offset, entry.wanted)
+                         : done.result;
+        // Done again as a call of its own, which the kernel's own count of bytes read has.
+        if (RingCouldNotNow(result)) {
+          uint8_t* const into =
+              done.tag % 4 == kFirstBlock ? entry.start.first : entry.start.header;
+          const ssize_t got = ReadAt(entry.fd, into, entry.wanted, offset);
+          result = got >= 0 ? static_cast<int>(got) : -errno;
+        } else if (result > 0) {
+          m_bytesRead += static_cast<uint64_t>(result);
+        }
         if (!ReadWhole(result, entry.wanted)) {
           Settle(&entry, FileOutcome::kUnreadable);
         } else if (done.tag % 4 == kFirstBlock) {
@@ -57,11 +88,8 @@ void CBatchExaminer::Open(CFileOpener* opener) {
   for (size_t i = 0; i < m_entries.size(); ++i) {
     Entry& entry = m_entries[i];
     const WalkFile& file = *entry.file;
-    // As ExamineFile opens them: an operand by its path, a file of a listing by its name
-    // below the folder it was listed in, with the same flags.
     if (!kRingOpensAndCloses) {
-      entry.fd = file.folder ? opener->OpenBelow(*file.folder, file.Name(), kFileOpenFlags)
-                             : open(file.path.c_str(), kFileOpenFlags);
+      entry.fd = OpenAlone(file, opener);
     } else if (!file.folder) {
       m_ring->OpenAt(AT_FDCWD, file.path.c_str(), kFileOpenFlags, Tag(i, kOpen));
     } else if (file.folder->ReachedFromHere()) {
@@ -70,8 +98,16 @@ void CBatchExaminer::Open(CFileOpener* opener) {
       // Through the owner's /proc/self/task/TID/fd: a ring would hand such an open to a
       // kernel thread of its own (a link in /proc is no cached lookup), which costs more
       // than the call.
-      entry.fd = opener->OpenBelow(*file.folder, file.Name(), kFileOpenFlags);
+      entry.fd = OpenAlone(file, opener);
     }
+  }
+}
+
+void CBatchExaminer::OpenAgainWhereAsked(CFileOpener* opener) {
+  for (Entry& entry : m_entries) {
+    if (!entry.openAgain) continue;
+    entry.openAgain = false;
+    entry.fd = OpenAlone(*entry.file, opener);
   }
 }
 
@@ -157,6 +193,7 @@ void CBatchExaminer::ExamineSome(const WalkFile* files, size_t count,
   }
   Open(opener);
   Wait(settings);
+  OpenAgainWhereAsked(opener);
   if (m_ring->Usable()) ReadFirstBlocks(settings);
   if (m_ring->Usable()) Wait(settings);
   if (m_ring->Usable() && ReadHeaderBlocks()) Wait(settings);

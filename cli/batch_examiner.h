@@ -49,6 +49,7 @@ class CBatchExaminer {
     bool settled = false;
     // Its fstat found it met for the first time (which the walk then remembers).
     bool metFirst = false;
+    bool openAgain = false;  // the ring could not open it now (see RingCouldNotNow)
     FileOutcome outcome;
     uint32_t wanted = 0;        // of the read in flight
     uint64_t headerOffset = 0;  // of the header block's read in flight
@@ -64,6 +65,7 @@ class CBatchExaminer {
   void ExamineOneByOne(const ExamineSettings& settings, CFileOpener* opener,
                        const std::function<bool()>& stop, const Take& take);
   void Open(CFileOpener* opener);
+  void OpenAgainWhereAsked(CFileOpener* opener);
   void ReadFirstBlocks(const ExamineSettings& settings);
   bool ReadHeaderBlocks();  // true when it prepared a read
   uint8_t* HeaderBlock(size_t index);

@@ -47,14 +47,6 @@ class COpenFile {
   int m_fd;
 };
 
-ssize_t ReadAt(int fd, uint8_t* buffer, uint32_t length, uint64_t offset) {
-  ssize_t got;
-  do {
-    got = pread(fd, buffer, length, static_cast<off_t>(offset));
-  } while (got < 0 && errno == EINTR);
-  return got;
-}
-
 // The first block and, when it is wanted, the header block; false when a read failed or came
 // back short.
 bool ReadStart(int fd, const struct stat& st, FileStart* start) {
@@ -183,4 +175,12 @@ FileOutcome ExamineStartedFile(const WalkFile& file, int fd, const FileStart& st
   // The repairing engines detect again: what they repair is what they find.
   RepairInRounds(enginePath, RepairingEngines(), DetectingEngines(), &outcome);
   return outcome;
+}
+
+ssize_t ReadAt(int fd, uint8_t* buffer, uint32_t length, uint64_t offset) {
+  ssize_t got;
+  do {
+    got = pread(fd, buffer, length, static_cast<off_t>(offset));
+  } while (got < 0 && errno == EINTR);
+  return got;
 }

@@ -39,6 +39,8 @@ struct ExamineSettings {
   // For the tests: what a read of the ring gives instead of `result`, for a read of `wanted`
   // bytes at `offset` (a failure, a short read); null: what it gave.
   int (*ringReadFault)(int result, uint64_t offset, uint32_t wanted) = nullptr;
+  // The same for an open of the ring (which returns the descriptor).
+  int (*ringOpenFault)(int result) = nullptr;
 };
 
 // True when /proc/thread-self/fd names the calling thread's open files.
@@ -67,6 +69,9 @@ bool SettledByStat(const WalkFile& file, bool statOk, const struct stat& st,
 inline bool ReadWhole(ssize_t result, uint32_t wanted) {
   return result >= 0 && static_cast<size_t>(result) == wanted;
 }
+
+// pread, asked again when a signal came first.
+ssize_t ReadAt(int fd, uint8_t* buffer, uint32_t length, uint64_t offset);
 
 // Examines a regular file met for the first time, open as `fd`, once SettledByStat said
 // no and `start` holds its start as read (HeaderBlockWanted's block too, when it wanted

@@ -118,37 +118,59 @@ ExamineSettings Settings(bool repair) {
   return settings;
 }
 
+// What the ring answers when it could not do a step now (it would not wait, or had no
+// thread to wait in): the step is done again as a call of its own.
+int NotNowEagain(int, uint64_t, uint32_t) { return -EAGAIN; }
+int NotNowCancelled(int, uint64_t, uint32_t) { return -ECANCELED; }
+int OpenNotNowEagain(int) { return -EAGAIN; }
+int OpenNotNowCancelled(int) { return -ECANCELED; }
+
 TEST(BatchExaminerTest, GivesWhatOneCallAtATimeGivesForEveryKindOfFile) {
   if (!RingsWork()) GTEST_SKIP() << "io_uring refused here";
-  for (const bool repair : {false, true}) {
-    testfs::TempDir dir;
-    PlantKinds(dir.path() + "/ring");
-    PlantKinds(dir.path() + "/calls");
-    ListedBatch ring(dir.path() + "/ring");
-    ListedBatch calls(dir.path() + "/calls");
-    for (const Planted& file : Kinds()) {
-      ring.Add(file.name);
-      calls.Add(file.name);
+  struct Answers {
+    const char* name;
+    int (*read)(int result, uint64_t offset, uint32_t wanted);
+    int (*open)(int result);
+  } answers[] = {{"as the ring gives them", nullptr, nullptr},
+                 {"reads -EAGAIN", NotNowEagain, nullptr},
+                 {"reads -ECANCELED", NotNowCancelled, nullptr},
+                 {"opens -EAGAIN", nullptr, OpenNotNowEagain},
+                 {"opens -ECANCELED", nullptr, OpenNotNowCancelled}};
+  for (const Answers& answer : answers) {
+    SCOPED_TRACE(answer.name);
+    for (const bool repair : {false, true}) {
+      testfs::TempDir dir;
+      PlantKinds(dir.path() + "/ring");
+      PlantKinds(dir.path() + "/calls");
+      ListedBatch ring(dir.path() + "/ring");
+      ListedBatch calls(dir.path() + "/calls");
+      for (const Planted& file : Kinds()) {
+        ring.Add(file.name);
+        calls.Add(file.name);
+      }
+      ExamineSettings settings = Settings(repair);
+      settings.ringReadFault = answer.read;
+      settings.ringOpenFault = answer.open;
+      const Examined batched = ThroughTheRing(ring.files(), settings);
+      const Examined alone = OneCallAtATime(calls.files(), Settings(repair));
+      const std::vector<Planted> kinds = Kinds();
+      ASSERT_EQ(batched.outcomes.size(), kinds.size());
+      ASSERT_EQ(alone.outcomes.size(), kinds.size());
+      for (size_t i = 0; i < kinds.size(); ++i) {
+        const std::string name = kinds[i].name;
+        SCOPED_TRACE(name + (repair ? ", repairing" : ", reporting"));
+        EXPECT_EQ(batched.outcomes[i].kind, alone.outcomes[i].kind);
+        EXPECT_EQ(batched.outcomes[i].findings, alone.outcomes[i].findings);
+        EXPECT_EQ(batched.outcomes[i].bytes, kinds[i].bytes.size());
+        EXPECT_EQ(StateOf(dir.path() + "/ring/" + name).bytes,
+                  StateOf(dir.path() + "/calls/" + name).bytes);
+      }
+      // Infected files were found, and repaired when asked: the comparison is not of nothing.
+      EXPECT_FALSE(batched.outcomes[4].findings.empty());
+      EXPECT_FALSE(batched.outcomes[7].findings.empty());
+      EXPECT_EQ(StateOf(dir.path() + "/ring/a.exe").bytes == Sample(SampleKind::kVariantA).bytes,
+                !repair);
     }
-    const Examined batched = ThroughTheRing(ring.files(), Settings(repair));
-    const Examined alone = OneCallAtATime(calls.files(), Settings(repair));
-    const std::vector<Planted> kinds = Kinds();
-    ASSERT_EQ(batched.outcomes.size(), kinds.size());
-    ASSERT_EQ(alone.outcomes.size(), kinds.size());
-    for (size_t i = 0; i < kinds.size(); ++i) {
-      const std::string name = kinds[i].name;
-      SCOPED_TRACE(name + (repair ? ", repairing" : ", reporting"));
-      EXPECT_EQ(batched.outcomes[i].kind, alone.outcomes[i].kind);
-      EXPECT_EQ(batched.outcomes[i].findings, alone.outcomes[i].findings);
-      EXPECT_EQ(batched.outcomes[i].bytes, kinds[i].bytes.size());
-      EXPECT_EQ(StateOf(dir.path() + "/ring/" + name).bytes,
-                StateOf(dir.path() + "/calls/" + name).bytes);
-    }
-    // Infected files were found, and repaired when asked: the comparison is not of nothing.
-    EXPECT_FALSE(batched.outcomes[4].findings.empty());
-    EXPECT_FALSE(batched.outcomes[7].findings.empty());
-    EXPECT_EQ(StateOf(dir.path() + "/ring/a.exe").bytes == Sample(SampleKind::kVariantA).bytes,
-              !repair);
   }
 }
 
