@@ -165,14 +165,16 @@ TEST(ScannerParallelTest, ALimitOnThreadsShrinksTheScanOrStopsItWithAnError) {
   // refuses; the scanner's own threads are what this test is about.
   setenv("LSAN_OPTIONS", "detect_leaks=0", 1);
   struct Case {
-    rlim_t threads;  // this process's included
+    rlim_t threads;  // the limit, this process included (a sanitizer may take one more)
     const char* jobs;
     int status;
     const char* told;
     bool repaired;
   };
   const Case cases[] = {
-      {4, "16", 1, "only 4 threads could be started", true},
+      {4, "16", 1,
+       "threads could be started (Resource temporarily unavailable); the scan runs with --jobs",
+       true},
       {1, "16", 2, "not scanned: no thread could be started for the scan", false},
       {1, "1", 2, "not scanned: no thread could be started for the scan", false},
   };
