@@ -325,10 +325,11 @@ class CScanner : public CWalkSink {
   CCountDown m_working;   // the threads yet to finish their work
   CWalkPool m_pool;
   CTreeWalk m_walk;
-  // By slot, when batched; the rings go before the blocks they read into.
+  // By slot, when batched; the rings go before the blocks they read into, the examiners'
+  // header blocks among them.
   std::unique_ptr<CBlockMemory> m_blocks;
-  std::vector<std::unique_ptr<CReadRing>> m_rings;
   std::vector<std::unique_ptr<CBatchExaminer>> m_examiners;
+  std::vector<std::unique_ptr<CReadRing>> m_rings;
   size_t m_ringsRefused = 0;
   std::string m_ringRefusal;
   std::atomic<size_t> m_ringsFailed{0};
