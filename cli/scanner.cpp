@@ -40,7 +40,8 @@ constexpr size_t kQueuedPerJob = 4;
 // The scan's threads: with one worker the walk has a thread of its own besides it.
 size_t ThreadsOf(const ScanOptions& options) { return options.jobs == 1 ? 2 : options.jobs; }
 
-// Counts the threads that have yet to enter their descriptor tables.
+// Counts threads down to none (those yet to enter their tables, or to finish their work);
+// Wait returns once none are left.
 class CCountDown {
  public:
   explicit CCountDown(size_t count) : m_left(count) {}
@@ -118,10 +119,7 @@ class CScanner : public CWalkSink {
 
   const ScanTotals& totals() const { return m_totals; }
 
-  ~CScanner() {
-    m_gate.Open(false);
-    for (std::thread& worker : m_workers) worker.join();
-  }
+  ~CScanner() { EndWorkers(); }
 
   // Starts the threads besides this one, each held back until Run. False when the system
   // refused one (a limit on processes, say): those started go away without doing anything,
@@ -132,10 +130,8 @@ class CScanner : public CWalkSink {
         m_workers.emplace_back([this, slot] { Worker(slot); });
       } catch (const std::system_error& refused) {
         m_threadRefusal = refused.code().message();
-        m_gate.Open(false);
-        for (std::thread& worker : m_workers) worker.join();
         m_threadsStarted = m_workers.size() + 1;
-        m_workers.clear();
+        EndWorkers();
         return false;
       }
     }
@@ -164,8 +160,7 @@ class CScanner : public CWalkSink {
       FinishRing(0);
     }
     m_working.One();
-    for (std::thread& worker : m_workers) worker.join();
-    m_workers.clear();
+    EndWorkers();
     // Now that no other thread holds a folder of this one, every one is closed.
     m_tables[0].Leave();
     m_progress.reset();
@@ -194,6 +189,13 @@ class CScanner : public CWalkSink {
     for (const std::string& path : options.excludes) excluded.Add(path, kSkippedExcluded);
     if (!options.backupDir.empty()) excluded.Add(options.backupDir, kSkippedBackupFolder);
     return excluded;
+  }
+
+  // Waits for the workers to end; those still held back go without doing anything.
+  void EndWorkers() {
+    m_gate.Open(false);
+    for (std::thread& worker : m_workers) worker.join();
+    m_workers.clear();
   }
 
   // A thread besides this one, in `slot`.
