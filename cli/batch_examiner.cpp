@@ -14,13 +14,6 @@ namespace {
 // says nothing of the file, and the step is done again as a call of its own.
 bool RingCouldNotNow(int result) { return result == -EAGAIN || result == -ECANCELED; }
 
-// As ExamineFile opens them: an operand by its path, a file of a listing by its name below
-// the folder it was listed in, with the same flags.
-int OpenAlone(const WalkFile& file, CFileOpener* opener) {
-  return file.folder ? opener->OpenBelow(*file.folder, file.Name(), kFileOpenFlags)
-                     : open(file.path.c_str(), kFileOpenFlags);
-}
-
 }  // namespace
 
 CBatchExaminer::CBatchExaminer(uint8_t* firstBlocks) : m_firstBlocks(firstBlocks) {
@@ -89,7 +82,7 @@ void CBatchExaminer::Open(CFileOpener* opener) {
     Entry& entry = m_entries[i];
     const WalkFile& file = *entry.file;
     if (!kRingOpensAndCloses) {
-      entry.fd = OpenAlone(file, opener);
+      entry.fd = OpenWalkFile(file, opener);
     } else if (!file.folder) {
       m_ring->OpenAt(AT_FDCWD, file.path.c_str(), kFileOpenFlags, Tag(i, kOpen));
     } else if (file.folder->ReachedFromHere()) {
@@ -98,7 +91,7 @@ void CBatchExaminer::Open(CFileOpener* opener) {
       // Through the owner's /proc/self/task/TID/fd: a ring would hand such an open to a
       // kernel thread of its own (a link in /proc is no cached lookup), which costs more
       // than the call.
-      entry.fd = OpenAlone(file, opener);
+      entry.fd = OpenWalkFile(file, opener);
     }
   }
 }
@@ -107,7 +100,7 @@ void CBatchExaminer::OpenAgainWhereAsked(CFileOpener* opener) {
   for (Entry& entry : m_entries) {
     if (!entry.openAgain) continue;
     entry.openAgain = false;
-    entry.fd = OpenAlone(*entry.file, opener);
+    entry.fd = OpenWalkFile(*entry.file, opener);
   }
 }
 
@@ -139,12 +132,8 @@ void CBatchExaminer::ExamineOneByOne(const ExamineSettings& settings, CFileOpene
     if (stop()) return;
     // A file already found met for the first time is not asked again: the walk remembers
     // it now, and would answer "met before".
-    if (!entry.metFirst) {
-      take(*entry.file, ExamineFile(*entry.file, settings, opener));
-      continue;
-    }
     WalkFile again = *entry.file;
-    again.metOnce = true;
+    again.metOnce = again.metOnce || entry.metFirst;
     take(*entry.file, ExamineFile(again, settings, opener));
   }
 }

@@ -24,7 +24,7 @@ namespace {
 // than the engines' 259 characters is still examined.
 class COpenFile {
  public:
-  COpenFile(const WalkFile& file, CFileOpener* opener) : m_fd(Open(file, opener)) {}
+  COpenFile(const WalkFile& file, CFileOpener* opener) : m_fd(OpenWalkFile(file, opener)) {}
   ~COpenFile() {
     if (m_fd >= 0) close(m_fd);
   }
@@ -33,17 +33,6 @@ class COpenFile {
   int fd() const { return m_fd; }
 
  private:
-  static int Open(const WalkFile& file, CFileOpener* opener) {
-    // An operand is the path it was given as.
-    if (!file.folder) return open(file.path.c_str(), kFileOpenFlags);
-    // A file of a listing: by its name (one component, never a link) from the folder it was
-    // listed in, held since, never by its path, whose folders may have been swapped for links
-    // to elsewhere since.
-    CFileOpener own;
-    return (opener != nullptr ? opener : &own)
-        ->OpenBelow(*file.folder, file.Name(), kFileOpenFlags);
-  }
-
   int m_fd;
 };
 
@@ -63,6 +52,16 @@ bool ReadStart(int fd, const struct stat& st, FileStart* start) {
 }
 
 }  // namespace
+
+int OpenWalkFile(const WalkFile& file, CFileOpener* opener) {
+  // An operand is the path it was given as.
+  if (!file.folder) return open(file.path.c_str(), kFileOpenFlags);
+  // A file of a listing: by its name (one component, never a link) from the folder it was
+  // listed in, held since, never by its path, whose folders may have been swapped for links
+  // to elsewhere since.
+  CFileOpener own;
+  return (opener != nullptr ? opener : &own)->OpenBelow(*file.folder, file.Name(), kFileOpenFlags);
+}
 
 OwnOutputs OwnOutputsOf(std::initializer_list<FILE*> streams) {
   OwnOutputs outputs;

@@ -46,6 +46,11 @@ struct ExamineSettings {
 // True when /proc/thread-self/fd names the calling thread's open files.
 bool FdAliasAvailable();
 
+// Opens a file the walk handed on as ExamineFile does, with kFileOpenFlags: an operand by its
+// path, a file of a listing by its name below the folder it was listed in. `opener`: the
+// calling thread's (null: one for this file).
+int OpenWalkFile(const WalkFile& file, CFileOpener* opener);
+
 // One system call at a time: opens the file, reads its start and examines it.
 // `opener`: the calling thread's, kept from file to file (null: one for this file).
 FileOutcome ExamineFile(const WalkFile& file, const ExamineSettings& settings,
