@@ -37,10 +37,7 @@ bool CStartupRecord::Record(CEngineFile& file, CRepairCopy&) {
   // The folder by the path the walk gave it, which may be a short form: it opens the folder
   // the walk held, and the next start checks that the file it reaches there is this one.
   const std::string path = examined->Path();
-  const size_t slash = path.find_last_of('\\');
-  if (slash == std::string::npos) return false;
-  const std::string folder = path.substr(0, slash == 2 ? 3 : slash);
-  if (!WideOfAnsi(folder.c_str(), &record.folder)) return false;
+  if (!WideFolderOf(path, &record.folder)) return false;
   // The next start opens the folder by that path, which must lead to the folder the walk held:
   // a name the code page cannot spell shows "?" there, and a folder renamed since leads to
   // another or none. The step would then leave the file as it is.

@@ -193,9 +193,7 @@ class CConsoleScan : private CWalkVisitor {
     const size_t slash = full.find_last_of('\\');
     std::wstring folderPath, name;
     std::unique_ptr<CNtFolder> folder;
-    if (slash == std::string::npos ||
-        !WideOfAnsi(full.substr(0, slash == 2 ? 3 : slash).c_str(), &folderPath) ||
-        !WideOfAnsi(full.c_str() + slash + 1, &name) ||
+    if (!WideFolderOf(full, &folderPath) || !WideOfAnsi(full.c_str() + slash + 1, &name) ||
         CNtFolder::OpenPath(folderPath, &folder) != CNtFolder::kOpened) {
       ++m_totals.unreadable;
       m_reporter->Unreadable(full, "file");

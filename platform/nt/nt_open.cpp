@@ -146,3 +146,9 @@ bool WideOfAnsi(const char* text, std::wstring* wide) {
   wide->assign(buffer.data(), static_cast<size_t>(size - 1));
   return true;
 }
+
+bool WideFolderOf(const std::string& path, std::wstring* folder) {
+  const size_t slash = path.find_last_of('\\');
+  if (slash == std::string::npos) return false;
+  return WideOfAnsi(path.substr(0, slash == 2 ? 3 : slash).c_str(), folder);
+}

@@ -56,3 +56,7 @@ std::wstring NtPathOf(const std::wstring& path);
 
 // The wide form of a text in the system's code page; false when it does not convert.
 bool WideOfAnsi(const char* text, std::wstring* wide);
+
+// The folder of a full path in the system's code page, in wide form ("C:\" for a file at the
+// root of a drive); false when the path names no folder or does not convert.
+bool WideFolderOf(const std::string& path, std::wstring* folder);
