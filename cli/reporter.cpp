@@ -57,10 +57,6 @@ const char* FindingStatusText(FindingStatus status) {
   return "?";
 }
 
-const char* VariantName(VirusVariant variant) {
-  return variant == VARIANT_B ? "Win32.Quelder.B@mm" : "Win32.Quelder.A@mm";
-}
-
 CReporter::CReporter(FILE* out, FILE* err, bool json, PathForms forms, PutText put)
     : m_out(out), m_err(err), m_json(json), m_forms(forms), m_put(put) {}
 

@@ -12,6 +12,7 @@
 #include "cli/line_lock.h"
 #include "cli/scan_totals.h"
 #include "engines/common/scan_verdict.h"
+#include "scan/result_rows.h"
 
 enum FindingStatus {
   FINDING_FOUND,  // reported only (--no-repair)
@@ -24,9 +25,6 @@ enum FindingStatus {
 const char* FindingStatusText(FindingStatus status);
 // The message of an error about an operand that is not there.
 inline constexpr char kNoSuchPath[] = "no such file or folder";
-
-// "Win32.Quelder.A@mm" or "Win32.Quelder.B@mm".
-const char* VariantName(VirusVariant variant);
 
 struct ScanSummary {
   double elapsedSeconds = 0;

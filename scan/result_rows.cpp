@@ -1,5 +1,9 @@
 #include "scan/result_rows.h"
 
+const char* VariantName(VirusVariant variant) {
+  return variant == VARIANT_B ? "Win32.Quelder.B@mm" : "Win32.Quelder.A@mm";
+}
+
 const char* VariantRowText(VirusVariant variant) {
   return variant == VARIANT_B ? "infected Win32.Quelder.B@mm" : "infected Win32.Quelder.A@mm";
 }

@@ -16,6 +16,9 @@ constexpr char kClosingRestartNeeded[] =
     "You need to restart your computer in order to complete the disinfection process.";
 constexpr char kClosingNotFound[] = "Win32.Quelder.A@mm was not found on selected path.";
 
+// "Win32.Quelder.A@mm" or "Win32.Quelder.B@mm".
+const char* VariantName(VirusVariant variant);
+
 // "infected Win32.Quelder.A@mm" or "infected Win32.Quelder.B@mm".
 const char* VariantRowText(VirusVariant variant);
 

@@ -11,19 +11,12 @@
 #include "platform/nt/nt_folder.h"
 #include "platform/nt/nt_handle.h"
 #include "scan/file_check.h"
+#include "scan/result_rows.h"
 #include "scan/startup_files.h"
 #include "scan/startup_records.h"
 #include "scan/startup_service.h"
 
 namespace {
-
-// The rounds of repair one file gets at most: a file with both variants needs two, and one
-// more finds it clean.
-constexpr int kMostRounds = 4;
-
-const char* VariantName(VirusVariant variant) {
-  return variant == VARIANT_B ? "Win32.Quelder.B@mm" : "Win32.Quelder.A@mm";
-}
 
 void AppendToLog(const std::string& line) {
   const std::string log = StartupLogPath();
@@ -61,7 +54,7 @@ bool CleanRecorded(const StartupRecord& record) {
   ScanEngines engines = RealEngines();
   engines.isSurelyClean = nullptr;
   bool any = false;
-  for (int round = 0; round < kMostRounds; ++round) {
+  for (int round = 0; round < kMostRepairRounds; ++round) {
     const FileCheck check = CheckFile(file, engines);
     bool repaired = false;
     bool inUse = false;
