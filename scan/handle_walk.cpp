@@ -17,18 +17,25 @@ namespace {
 
 bool IsDotOrDotDot(const std::wstring& name) { return name == L"." || name == L".."; }
 
-// The name in the system's code page, when it converts there and back unchanged.
-bool AnsiOf(const std::wstring& name, std::string* ansi) {
-  if (name.empty()) return false;
+// The name in the system's code page, with its default character for what the code page
+// lacks; empty when it does not convert at all.
+std::string LossyAnsiOf(const std::wstring& name) {
+  if (name.empty()) return std::string();
   const int length = static_cast<int>(name.size());
   const int size =
       WideCharToMultiByte(CP_ACP, 0, name.data(), length, nullptr, 0, nullptr, nullptr);
-  if (size <= 0) return false;
+  if (size <= 0) return std::string();
   std::string out(static_cast<size_t>(size), '\0');
   if (WideCharToMultiByte(CP_ACP, 0, name.data(), length, &out[0], size, nullptr, nullptr) != size)
-    return false;
+    return std::string();
+  return out;
+}
+
+// The name in the system's code page, when it converts there and back unchanged.
+bool AnsiOf(const std::wstring& name, std::string* ansi) {
+  const std::string out = LossyAnsiOf(name);
   std::wstring back;
-  if (!WideOfAnsi(out.c_str(), &back) || back != name) return false;
+  if (out.empty() || !WideOfAnsi(out.c_str(), &back) || back != name) return false;
   *ansi = out;
   return true;
 }
@@ -39,13 +46,8 @@ std::string ShownName(const ListedEntry& entry) {
   std::string name;
   if (AnsiOf(entry.name, &name)) return name;
   if (AnsiOf(entry.shortName, &name)) return name;
-  const int length = static_cast<int>(entry.name.size());
-  const int size =
-      WideCharToMultiByte(CP_ACP, 0, entry.name.data(), length, nullptr, 0, nullptr, nullptr);
-  if (size <= 0) return "?";
-  name.assign(static_cast<size_t>(size), '\0');
-  WideCharToMultiByte(CP_ACP, 0, entry.name.data(), length, &name[0], size, nullptr, nullptr);
-  return name;
+  const std::string lossy = LossyAnsiOf(entry.name);
+  return lossy.empty() ? "?" : lossy;
 }
 
 std::string ShortNameOf(const ListedEntry& entry) {
