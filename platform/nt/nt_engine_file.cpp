@@ -13,19 +13,6 @@ ACCESS_MASK NtAccess(DWORD access) { return access | FILE_READ_ATTRIBUTES; }
 
 constexpr ULONG kFileOptions = FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT;
 
-// As the file system compares names: without regard to case.
-bool SameText(const std::wstring& a, const std::wstring& b) {
-  const NtCalls* nt = TheNtCalls();
-  if (nt == nullptr || a.size() != b.size() || a.size() > 0x7FFF) return false;
-  const UNICODE_STRING left = {static_cast<USHORT>(a.size() * sizeof(WCHAR)),
-                               static_cast<USHORT>(a.size() * sizeof(WCHAR)),
-                               const_cast<PWSTR>(a.c_str())};
-  const UNICODE_STRING right = {static_cast<USHORT>(b.size() * sizeof(WCHAR)),
-                                static_cast<USHORT>(b.size() * sizeof(WCHAR)),
-                                const_cast<PWSTR>(b.c_str())};
-  return nt->equalText(&left, &right, TRUE) != FALSE;
-}
-
 }  // namespace
 
 CNtEngineFile::CNtEngineFile(const CNtFolder& folder, const std::wstring& name,
@@ -46,7 +33,7 @@ bool CNtEngineFile::NamedAsEntry(HANDLE handle) const {
   if (!m_folder.Name(&folderName) || !QueryName(handle, &fileName)) return false;
   // The root of a volume is named "\"; every other folder without a separator at its end.
   if (folderName.empty() || folderName[folderName.size() - 1] != L'\\') folderName += L'\\';
-  return SameText(folderName + m_name, fileName);
+  return SameName(folderName + m_name, fileName);
 }
 
 HANDLE CNtEngineFile::OpenChecked(ACCESS_MASK access, ULONG share, bool checkName) {

@@ -152,3 +152,11 @@ bool WideFolderOf(const std::string& path, std::wstring* folder) {
   if (slash == std::string::npos) return false;
   return WideOfAnsi(path.substr(0, slash == 2 ? 3 : slash).c_str(), folder);
 }
+
+bool SameName(const std::wstring& a, const std::wstring& b) {
+  const NtCalls* nt = TheNtCalls();
+  UNICODE_STRING left, right;
+  if (nt == nullptr || a.size() != b.size() || !MakeName(a, &left) || !MakeName(b, &right))
+    return false;
+  return nt->equalText(&left, &right, TRUE) != FALSE;
+}

@@ -47,6 +47,9 @@ bool StandsForAnotherPlace(DWORD attributes, DWORD reparseTag);
 // The name the system gives the file behind the handle, from the volume's root ("\dir\name").
 bool QueryName(HANDLE handle, std::wstring* name);
 
+// Whether two names are the same as the file system compares them: without regard to case.
+bool SameName(const std::wstring& a, const std::wstring& b);
+
 // Sets the attributes of the file behind the handle (opened with FILE_WRITE_ATTRIBUTES).
 bool SetAttributes(HANDLE handle, DWORD attributes);
 
