@@ -291,6 +291,9 @@ HWND ToolUser::WaitForBrowser(DWORD timeoutMs) const {
 
 bool ToolUser::Press(int id) {
   HWND button = GetDlgItem(main_, id);
+  // A message box just answered is hidden before the dialog takes input again: a click in
+  // between would be lost.
+  WaitFor([&] { return IsWindowEnabled(main_) != FALSE; }, 2000);
   return button != nullptr && ClickAtCentre(button);
 }
 
